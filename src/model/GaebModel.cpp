@@ -1,0 +1,343 @@
+#include "model/GaebModel.h"
+
+#include "read/P2Node.h"
+
+#include <charconv>
+#include <cmath>
+
+std::u16string TRichPara::PlainText() const
+{
+    std::u16string s;
+    for (const TRun& r : Runs)
+        s += r.Text;
+    return s;
+}
+
+bool TRichPara::IsEmptyText() const
+{
+    if (ImgKind != ikNone)
+        return false;
+    for (const TRun& r : Runs)
+        if (!TrimView(r.Text).empty())
+            return false;
+    return true;
+}
+
+void TRichBuilder::AddText(std::u16string_view S, TRunStyle AStyle)
+{
+    if (S.empty())
+        return;
+    FLastWasImage = false;
+    if (!FCur.Runs.empty() && FCur.Runs.back().Style == AStyle)
+        FCur.Runs.back().Text += S;
+    else
+        FCur.Runs.push_back(MakeRun(S, AStyle));
+}
+
+void TRichBuilder::EndPara()
+{
+    // The paragraph mark that follows a picture belongs to it and yields no empty line.
+    if (FLastWasImage && FCur.Runs.empty()) {
+        FLastWasImage = false;
+        return;
+    }
+    FParas.push_back(std::move(FCur));
+    FCur = TRichPara();
+    FLastWasImage = false;
+}
+
+void TRichBuilder::SoftBreak()
+{
+    if (!FCur.Runs.empty())
+        EndPara();
+}
+
+void TRichBuilder::AddImage(TImageKind AKind, TBytes AData, float AW, float AH)
+{
+    if (!FCur.Runs.empty()) {
+        FParas.push_back(std::move(FCur));
+        FCur = TRichPara();
+    }
+    TRichPara p;
+    p.ImgKind = AKind;
+    p.ImgData = std::move(AData);
+    p.ImgW = AW;
+    p.ImgH = AH;
+    FParas.push_back(std::move(p));
+    FLastWasImage = true;
+}
+
+TRichText TRichBuilder::Build()
+{
+    if (!FCur.Runs.empty())
+        EndPara();
+    std::size_t first = 0;
+    std::size_t last = FParas.size();
+    while (first < last && FParas[first].IsEmptyText())
+        ++first;
+    while (last > first && FParas[last - 1].IsEmptyText())
+        --last;
+    TRichText result;
+    result.reserve(last - first);
+    for (std::size_t i = first; i < last; ++i)
+        result.push_back(std::move(FParas[i]));
+    FParas.clear();
+    return result;
+}
+
+TGaebItem* TGaebItem::AddChild(TGaebItemKind AKind)
+{
+    auto child = std::make_unique<TGaebItem>(AKind);
+    child->Parent = this;
+    Children.push_back(std::move(child));
+    return Children.back().get();
+}
+
+int TGaebItem::Depth() const
+{
+    int d = 0;
+    for (const TGaebItem* p = Parent; p; p = p->Parent)
+        ++d;
+    return d;
+}
+
+double RoundPosTotal(double X)
+{
+    // Divide by the double nearest to 1/100 rather than multiplying by 100, so
+    // that 1.005 (stored slightly below) rounds to 1.00 as the format expects.
+    if (X >= 0)
+        return std::trunc(X / 0.01 + 0.5) * 0.01;
+    return std::trunc(X / 0.01 - 0.5) * 0.01;
+}
+
+bool TGaebItem::PosTotal(double& Value) const
+{
+    if (HasEP && HasMenge) {
+        Value = RoundPosTotal(EP * Menge);
+        return true;
+    }
+    if (HasGP) {
+        Value = GP;
+        return true;
+    }
+    Value = 0;
+    return false;
+}
+
+double TGaebItem::Total() const
+{
+    switch (Kind) {
+    case gkBereich: {
+        double sum = 0;
+        for (const auto& c : Children)
+            sum += c->Total();
+        return sum;
+    }
+    case gkPosition: {
+        double v = 0;
+        if (Excluded || !PosTotal(v))
+            return 0;
+        return v;
+    }
+    case gkHinweis:
+        break;
+    }
+    return 0;
+}
+
+bool TGaebItem::HasPrices() const
+{
+    if (Kind == gkPosition && (HasEP || HasGP))
+        return true;
+    for (const auto& c : Children)
+        if (c->HasPrices())
+            return true;
+    return false;
+}
+
+TGaebDoc::TGaebDoc() = default;
+TGaebDoc::~TGaebDoc() = default;
+
+bool TGaebDoc::HasPrices() const
+{
+    for (const auto& i : Items)
+        if (i->HasPrices())
+            return true;
+    return false;
+}
+
+double TGaebDoc::Total() const
+{
+    double sum = 0;
+    for (const auto& i : Items)
+        sum += i->Total();
+    return sum;
+}
+
+std::u16string_view TrimView(std::u16string_view S)
+{
+    std::size_t b = 0;
+    std::size_t e = S.size();
+    while (b < e && S[b] <= u' ')
+        ++b;
+    while (e > b && S[e - 1] <= u' ')
+        --e;
+    return S.substr(b, e - b);
+}
+
+std::u16string Trim(std::u16string_view S)
+{
+    return std::u16string(TrimView(S));
+}
+
+std::u16string TrimLeft(std::u16string_view S)
+{
+    std::size_t b = 0;
+    while (b < S.size() && S[b] <= u' ')
+        ++b;
+    return std::u16string(S.substr(b));
+}
+
+std::u16string TrimRight(std::u16string_view S)
+{
+    std::size_t e = S.size();
+    while (e > 0 && S[e - 1] <= u' ')
+        --e;
+    return std::u16string(S.substr(0, e));
+}
+
+TRun MakeRun(std::u16string_view Text, TRunStyle Style)
+{
+    return TRun{std::u16string(Text), Style};
+}
+
+std::u16string ParasToPlain(const TRichText& Paras)
+{
+    std::u16string joined;
+    for (const TRichPara& p : Paras) {
+        std::u16string t = Trim(p.PlainText());
+        if (t.empty())
+            continue;
+        if (!joined.empty())
+            joined += u' ';
+        joined += t;
+    }
+    // TABs become blanks, then every run of blanks folds to one.
+    std::u16string out;
+    out.reserve(joined.size());
+    for (char16_t c : joined) {
+        if (c == u'\t')
+            c = u' ';
+        if (c == u' ' && !out.empty() && out.back() == u' ')
+            continue;
+        out += c;
+    }
+    return out;
+}
+
+void AppendParas(TRichText& Dest, const TRichText& Src)
+{
+    if (Src.empty())
+        return;
+    if (!Dest.empty())
+        Dest.emplace_back();
+    Dest.insert(Dest.end(), Src.begin(), Src.end());
+}
+
+TRichText PlainTextToParas(std::u16string_view S)
+{
+    // Lines end at CR LF, a lone CR or a lone LF; empty lines are kept.
+    TRichBuilder b;
+    std::size_t i = 0;
+    for (;;) {
+        std::size_t e = i;
+        while (e < S.size() && S[e] != u'\r' && S[e] != u'\n')
+            ++e;
+        b.AddText(TrimRight(S.substr(i, e - i)), TRunStyle());
+        b.EndPara();
+        if (e >= S.size())
+            break;
+        i = e + ((S[e] == u'\r' && e + 1 < S.size() && S[e + 1] == u'\n') ? 2 : 1);
+    }
+    return b.Build();
+}
+
+namespace {
+
+// Converts plain notation (full stop as decimal separator, optional sign and
+// exponent) to a double, independent of the locale.
+bool ConvertPlainNumber(std::u16string_view S, double& V)
+{
+    std::string ascii;
+    ascii.reserve(S.size());
+    for (char16_t c : S) {
+        bool ok = (c >= u'0' && c <= u'9') || c == u'.' || c == u'-' || c == u'+' || c == u'e' || c == u'E';
+        if (!ok)
+            return false;
+        ascii += static_cast<char>(c);
+    }
+    std::string_view sv = ascii;
+    if (!sv.empty() && sv.front() == '+')
+        sv.remove_prefix(1);
+    if (sv.empty() || sv.front() == '+')
+        return false;
+    double d = 0;
+    auto [ptr, ec] = std::from_chars(sv.data(), sv.data() + sv.size(), d);
+    if (ec != std::errc() || ptr != sv.data() + sv.size() || !std::isfinite(d))
+        return false;
+    V = d;
+    return true;
+}
+
+} // namespace
+
+bool ParseGaebNumber(std::u16string_view S, double& V)
+{
+    V = 0;
+    std::u16string t;
+    for (char16_t c : TrimView(S))
+        if (c != u' ')
+            t += c;
+    if (t.empty())
+        return false;
+    if (t.find(u',') != std::u16string::npos) {
+        std::u16string d;
+        for (char16_t c : t) {
+            if (c == u'.')
+                continue;
+            d += (c == u',') ? u'.' : c;
+        }
+        t = d;
+    }
+    return ConvertPlainNumber(t, V);
+}
+
+bool ParseInvariantNumber(std::u16string_view S, double& V)
+{
+    V = 0;
+    std::u16string_view t = TrimView(S);
+    if (t.empty())
+        return false;
+    return ConvertPlainNumber(t, V);
+}
+
+std::u16string DPName(std::u16string_view DP)
+{
+    int n = 0;
+    std::u16string_view t = TrimView(DP);
+    std::string ascii;
+    for (char16_t c : t)
+        ascii += (c < 128) ? static_cast<char>(c) : '?';
+    auto [ptr, ec] = std::from_chars(ascii.data(), ascii.data() + ascii.size(), n);
+    if (ec != std::errc() || ptr != ascii.data() + ascii.size())
+        n = 0;
+    switch (n) {
+    case 81: return u"Leistungsbeschreibung";
+    case 82: return u"Kostenanschlag";
+    case 83: return u"Angebotsaufforderung";
+    case 84: return u"Angebotsabgabe";
+    case 85: return u"Nebenangebot";
+    case 86: return u"Auftragserteilung";
+    default: return u"Leistungsverzeichnis";
+    }
+}

@@ -1,0 +1,202 @@
+#pragma once
+
+// The in-memory form of a bill of quantities (LV) that readers build, the
+// editor changes, and writers and the report read. Beside the shown values the
+// model keeps the raw values of the source file so that a writer of the same
+// format can give back unchanged texts and ordinal numbers exactly.
+
+#include <cstdint>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class TP2Node;
+namespace pugi {
+class xml_document;
+struct xml_node_struct;
+}
+
+// Raw bytes (file contents, encoded pictures).
+using TBytes = std::string;
+
+enum TGaebItemKind {
+    gkBereich,  // range: a title level of the LV, holds children
+    gkPosition, // position: a priced line
+    gkHinweis,  // remark: text only, never priced
+};
+
+enum TGaebFileFormat {
+    gfUnknown, // built by no reader
+    gfP2000,   // GAEB 2000 block format
+    gfXml,     // GAEB DA XML
+};
+
+enum TRunStyleItem {
+    rsBold,      // bold
+    rsItalic,    // italic
+    rsUnderline, // underlined
+};
+
+enum TImageKind {
+    ikNone, // text paragraph
+    ikPng,  // PNG picture
+    ikJpeg, // JPEG picture
+};
+
+// A set of TRunStyleItem; the empty set is plain text.
+class TRunStyle {
+public:
+    constexpr TRunStyle() = default;
+    constexpr TRunStyle(std::initializer_list<TRunStyleItem> items)
+    {
+        for (TRunStyleItem i : items)
+            FBits |= Bit(i);
+    }
+
+    constexpr bool Has(TRunStyleItem i) const { return (FBits & Bit(i)) != 0; }
+    constexpr bool Empty() const { return FBits == 0; }
+    constexpr void Include(TRunStyleItem i) { FBits |= Bit(i); }
+    constexpr void Exclude(TRunStyleItem i) { FBits &= static_cast<std::uint8_t>(~Bit(i)); }
+    constexpr void Set(TRunStyleItem i, bool on) { on ? Include(i) : Exclude(i); }
+    constexpr bool operator==(const TRunStyle&) const = default;
+
+private:
+    static constexpr std::uint8_t Bit(TRunStyleItem i) { return static_cast<std::uint8_t>(1u << i); }
+    std::uint8_t FBits = 0;
+};
+
+struct TRun {
+    std::u16string Text; // never empty in builder output; may hold TAB and U+00A0
+    TRunStyle Style;
+    bool operator==(const TRun&) const = default;
+};
+
+// One paragraph: either text (runs, possibly none for an empty line) or a picture.
+struct TRichPara {
+    std::vector<TRun> Runs;
+    TImageKind ImgKind = ikNone;
+    TBytes ImgData;   // the complete PNG or JPEG file when ImgKind != ikNone
+    float ImgW = 0;   // display size in points; 0/0 when the source gave none
+    float ImgH = 0;
+
+    std::u16string PlainText() const;
+    bool IsEmptyText() const;
+    bool IsImage() const { return ImgKind != ikNone; }
+    bool operator==(const TRichPara&) const = default;
+};
+
+using TRichText = std::vector<TRichPara>;
+
+// Collects text, paragraph ends and pictures of one text and yields paragraphs.
+// Used for one text: fed, Build called once, dropped.
+class TRichBuilder {
+public:
+    void AddText(std::u16string_view S, TRunStyle AStyle);
+    void EndPara();
+    // Ends the current paragraph only when it holds text.
+    void SoftBreak();
+    void AddImage(TImageKind AKind, TBytes AData, float AW, float AH);
+    // Leading and trailing blank paragraphs are dropped.
+    TRichText Build();
+
+private:
+    TRichText FParas;
+    TRichPara FCur;
+    bool FLastWasImage = false;
+};
+
+class TGaebItem {
+public:
+    explicit TGaebItem(TGaebItemKind AKind) : Kind(AKind) {}
+    TGaebItem(const TGaebItem&) = delete;
+    TGaebItem& operator=(const TGaebItem&) = delete;
+
+    const TGaebItemKind Kind;
+    TGaebItem* Parent = nullptr; // enclosing range, not owning; none at top level
+    std::u16string OZ;           // display form: 01.02.0010A
+    std::u16string Kurztext;     // one plain line; the title of a range
+    TRichText Langtext;
+    std::u16string OZRaw;        // GAEB 2000 fixed-width form as read, untrimmed
+    std::u16string KurztextOrig; // Kurztext right after loading
+    std::u16string KurztextRaw;  // as stored in the source (RTF or XML markup)
+    std::u16string LangtextRaw;  // as stored in the source (RTF, plain or XML markup)
+    bool LangtextEdited = false;
+    std::u16string BedarfRaw;    // provisional-position marker of the source
+    const TP2Node* Source = nullptr;             // GAEB 2000 block, owned by TGaebDoc::SourceTree
+    pugi::xml_node_struct* XmlSource = nullptr;  // XML element, kept alive by TGaebDoc::XmlDoc
+    double Menge = 0;
+    bool HasMenge = false;
+    std::u16string ME;
+    double EP = 0;
+    bool HasEP = false;
+    double GP = 0;
+    bool HasGP = false;
+    std::u16string Bedarf;   // "Bedarfsposition mit GB" / "Bedarfsposition ohne GB" / empty
+    std::u16string PosLabel; // "Wahlposition (Gruppe n)" / "Grundposition (Gruppe n)" / empty
+    bool Excluded = false;   // counts in no total (provisional without total, alternative)
+    // Alternative marks as the source gave them (GAEB 2000 ZZGruppeNr/ZZLfdNr,
+    // GAEB DA XML ALNGroupNo/ALNSerNo), kept so writers can give them back.
+    std::u16string AltGruppeNr;
+    std::u16string AltLfdNr;
+    std::vector<std::unique_ptr<TGaebItem>> Children;
+
+    TGaebItem* AddChild(TGaebItemKind AKind);
+    int Depth() const;
+    // The total of this item taken as a position (EP x Menge rounded, else GP).
+    bool PosTotal(double& Value) const;
+    double Total() const;
+    bool HasPrices() const;
+};
+
+class TGaebDoc {
+public:
+    TGaebDoc();
+    ~TGaebDoc();
+    TGaebDoc(const TGaebDoc&) = delete;
+    TGaebDoc& operator=(const TGaebDoc&) = delete;
+
+    TGaebFileFormat FileFormat = gfUnknown;
+    std::unique_ptr<TP2Node> SourceTree;          // GAEB 2000 block tree the items refer to
+    std::shared_ptr<pugi::xml_document> XmlDoc;   // keeps the elements behind XmlSource alive
+    std::u16string XmlNamespace;
+    std::u16string XmlOwnRaw;
+    std::u16string XmlAddTextRaw;
+    std::vector<int> Lens; // OZ part widths: one per range level, then the position part
+    double UStSatz = 19;
+    std::u16string BieterName1, BieterName2, BieterStrasse, BieterPLZ, BieterOrt;
+    std::u16string SourceFormat;
+    std::u16string DP;
+    std::u16string ProgSystem;
+    std::u16string PrjName, PrjBez;
+    std::u16string LVName, LVBez, LVDatum;
+    std::u16string Waehrung;
+    std::u16string VergNr;
+    std::vector<std::u16string> AGAdresse;
+    TRichText Vorbemerkungen;
+    std::vector<std::unique_ptr<TGaebItem>> Items;
+
+    bool HasPrices() const;
+    double Total() const;
+};
+
+// Trimming removes every character with a code up to U+0020.
+std::u16string_view TrimView(std::u16string_view S);
+std::u16string Trim(std::u16string_view S);
+std::u16string TrimLeft(std::u16string_view S);
+std::u16string TrimRight(std::u16string_view S);
+
+TRun MakeRun(std::u16string_view Text, TRunStyle Style);
+// All text paragraphs as one line: trimmed, joined by blanks, TABs and runs of blanks folded.
+std::u16string ParasToPlain(const TRichText& Paras);
+// Appends Src to Dest with one empty paragraph between them when Dest holds anything.
+void AppendParas(TRichText& Dest, const TRichText& Src);
+TRichText PlainTextToParas(std::u16string_view S);
+// German (1.234,56) or plain (1234.56) notation; V is 0 when false is returned.
+bool ParseGaebNumber(std::u16string_view S, double& V);
+// Plain notation with a full stop only.
+bool ParseInvariantNumber(std::u16string_view S, double& V);
+std::u16string DPName(std::u16string_view DP);
+// EP x Menge rounded to two decimals, halves away from zero, by the exact rule of the format.
+double RoundPosTotal(double X);

@@ -1,0 +1,196 @@
+#include "read/GaebCodepage.h"
+
+#include <array>
+#include <cerrno>
+#include <iconv.h>
+
+namespace {
+
+// Bytes 0x80-0x9F; the five undefined ones map to the control character of the same code.
+constexpr std::array<char16_t, 32> kCp1252High = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+};
+
+// iconv name for a Windows code page number.
+std::string IconvName(int CodePage)
+{
+    switch (CodePage) {
+    case 65001: return "UTF-8";
+    case 1200: return "UTF-16LE";
+    case 1201: return "UTF-16BE";
+    case 10000: return "MACINTOSH";
+    case 20127: return "ASCII";
+    case 20866: return "KOI8-R";
+    case 21866: return "KOI8-U";
+    case 932: return "CP932";
+    case 936: return "CP936";
+    case 949: return "CP949";
+    case 950: return "CP950";
+    default: break;
+    }
+    if (CodePage >= 28591 && CodePage <= 28605)
+        return "ISO-8859-" + std::to_string(CodePage - 28590);
+    return "CP" + std::to_string(CodePage);
+}
+
+bool IconvDecode(std::string_view Bytes, int CodePage, std::u16string& Out)
+{
+    iconv_t cd = iconv_open("UTF-16LE", IconvName(CodePage).c_str());
+    if (cd == reinterpret_cast<iconv_t>(-1))
+        return false;
+    std::string buf(Bytes.size() * 4 + 16, '\0');
+    char* in = const_cast<char*>(Bytes.data());
+    std::size_t inLeft = Bytes.size();
+    char* out = buf.data();
+    std::size_t outLeft = buf.size();
+    std::size_t rc = iconv(cd, &in, &inLeft, &out, &outLeft);
+    bool ok = rc != static_cast<std::size_t>(-1) && inLeft == 0;
+    if (ok)
+        ok = iconv(cd, nullptr, nullptr, &out, &outLeft) != static_cast<std::size_t>(-1);
+    iconv_close(cd);
+    if (!ok)
+        return false;
+    std::size_t n = (buf.size() - outLeft) / 2;
+    Out.resize(n);
+    for (std::size_t i = 0; i < n; ++i)
+        Out[i] = static_cast<char16_t>(static_cast<std::uint8_t>(buf[2 * i]) |
+                                       (static_cast<std::uint8_t>(buf[2 * i + 1]) << 8));
+    return true;
+}
+
+} // namespace
+
+char16_t Cp1252ToChar(std::uint8_t B)
+{
+    if (B >= 0x80 && B <= 0x9F)
+        return kCp1252High[B - 0x80];
+    return B;
+}
+
+std::u16string Cp1252ToString(std::string_view Bytes, std::ptrdiff_t Start, std::ptrdiff_t Count)
+{
+    const auto size = static_cast<std::ptrdiff_t>(Bytes.size());
+    if (Start < 0)
+        Start = 0;
+    if (Start >= size)
+        return {};
+    if (Count < 0 || Count > size - Start)
+        Count = size - Start;
+    std::u16string s(static_cast<std::size_t>(Count), u'\0');
+    for (std::ptrdiff_t i = 0; i < Count; ++i)
+        s[i] = Cp1252ToChar(static_cast<std::uint8_t>(Bytes[Start + i]));
+    return s;
+}
+
+std::uint8_t CharToCp1252(char16_t C)
+{
+    if (C <= 0x7F || (C >= 0xA0 && C <= 0xFF))
+        return static_cast<std::uint8_t>(C);
+    if ((C >= 0x2002 && C <= 0x200A) || C == 0x202F)
+        return 0x20;
+    if ((C >= 0x2010 && C <= 0x2012) || C == 0x2212)
+        return 0x2D;
+    if (C > 0xFF)
+        for (std::size_t i = 0; i < kCp1252High.size(); ++i)
+            if (kCp1252High[i] == C)
+                return static_cast<std::uint8_t>(0x80 + i);
+    return '?';
+}
+
+TBytes StringToCp1252(std::u16string_view S)
+{
+    TBytes b(S.size(), '\0');
+    for (std::size_t i = 0; i < S.size(); ++i)
+        b[i] = static_cast<char>(CharToCp1252(S[i]));
+    return b;
+}
+
+std::u16string BytesToString(std::string_view Bytes, int CodePage)
+{
+    if (CodePage == 0 || CodePage == 1252)
+        return Cp1252ToString(Bytes);
+    std::u16string s;
+    if (IconvDecode(Bytes, CodePage, s))
+        return s;
+    return Cp1252ToString(Bytes);
+}
+
+std::u16string Utf8ToU16(std::string_view S)
+{
+    std::u16string out;
+    out.reserve(S.size());
+    const auto* p = reinterpret_cast<const std::uint8_t*>(S.data());
+    const std::size_t n = S.size();
+    std::size_t i = 0;
+    while (i < n) {
+        std::uint8_t c = p[i];
+        if (c < 0x80) {
+            out += static_cast<char16_t>(c);
+            ++i;
+            continue;
+        }
+        int len = 0;
+        char32_t cp = 0;
+        char32_t min = 0;
+        if ((c & 0xE0) == 0xC0) { len = 2; cp = c & 0x1F; min = 0x80; }
+        else if ((c & 0xF0) == 0xE0) { len = 3; cp = c & 0x0F; min = 0x800; }
+        else if ((c & 0xF8) == 0xF0) { len = 4; cp = c & 0x07; min = 0x10000; }
+        bool ok = len > 0 && i + len <= n;
+        for (int k = 1; ok && k < len; ++k) {
+            if ((p[i + k] & 0xC0) != 0x80)
+                ok = false;
+            else
+                cp = (cp << 6) | (p[i + k] & 0x3F);
+        }
+        if (ok && (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)))
+            ok = false;
+        if (!ok) {
+            out += u'\uFFFD';
+            ++i;
+            continue;
+        }
+        if (cp >= 0x10000) {
+            cp -= 0x10000;
+            out += static_cast<char16_t>(0xD800 + (cp >> 10));
+            out += static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
+        } else {
+            out += static_cast<char16_t>(cp);
+        }
+        i += len;
+    }
+    return out;
+}
+
+std::string U16ToUtf8(std::u16string_view S)
+{
+    std::string out;
+    out.reserve(S.size());
+    for (std::size_t i = 0; i < S.size(); ++i) {
+        char32_t cp = S[i];
+        if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < S.size() && S[i + 1] >= 0xDC00 && S[i + 1] <= 0xDFFF) {
+            cp = 0x10000 + ((cp - 0xD800) << 10) + (S[i + 1] - 0xDC00);
+            ++i;
+        } else if (cp >= 0xD800 && cp <= 0xDFFF) {
+            cp = 0xFFFD; // lone surrogate
+        }
+        if (cp < 0x80) {
+            out += static_cast<char>(cp);
+        } else if (cp < 0x800) {
+            out += static_cast<char>(0xC0 | (cp >> 6));
+            out += static_cast<char>(0x80 | (cp & 0x3F));
+        } else if (cp < 0x10000) {
+            out += static_cast<char>(0xE0 | (cp >> 12));
+            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (cp & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (cp >> 18));
+            out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (cp & 0x3F));
+        }
+    }
+    return out;
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+// Single-byte text conversion. Windows-1252 uses the system's own table (never
+// the platform's), so reading and writing do not depend on the machine; other
+// code pages go through the platform's decoder.
+
+#include "model/GaebModel.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+char16_t Cp1252ToChar(std::uint8_t B);
+// Count < 0 means up to the end; a count past the end is cut.
+std::u16string Cp1252ToString(std::string_view Bytes, std::ptrdiff_t Start = 0, std::ptrdiff_t Count = -1);
+// Characters with no Windows-1252 byte become '?' (each half of a surrogate pair too).
+std::uint8_t CharToCp1252(char16_t C);
+TBytes StringToCp1252(std::u16string_view S);
+// Decodes Bytes in the code page with that Windows number (0 and 1252: own table).
+// Unknown code pages and decoding failures fall back to Windows-1252; never throws.
+std::u16string BytesToString(std::string_view Bytes, int CodePage);
+
+// UTF-8 at the file, console and toolkit boundaries. Invalid sequences decode to U+FFFD.
+std::u16string Utf8ToU16(std::string_view S);
+std::string U16ToUtf8(std::u16string_view S);

@@ -1,0 +1,64 @@
+#include "read/P2Node.h"
+
+namespace {
+
+char16_t LowerAscii(char16_t c)
+{
+    return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c;
+}
+
+} // namespace
+
+bool SameTextAscii(std::u16string_view A, std::u16string_view B)
+{
+    if (A.size() != B.size())
+        return false;
+    for (std::size_t i = 0; i < A.size(); ++i)
+        if (LowerAscii(A[i]) != LowerAscii(B[i]))
+            return false;
+    return true;
+}
+
+bool StartsTextAscii(std::u16string_view S, std::u16string_view Prefix)
+{
+    return S.size() >= Prefix.size() && SameTextAscii(S.substr(0, Prefix.size()), Prefix);
+}
+
+std::size_t FindTextAscii(std::u16string_view S, std::u16string_view Needle)
+{
+    if (Needle.size() > S.size())
+        return std::u16string_view::npos;
+    for (std::size_t i = 0; i + Needle.size() <= S.size(); ++i)
+        if (SameTextAscii(S.substr(i, Needle.size()), Needle))
+            return i;
+    return std::u16string_view::npos;
+}
+
+std::u16string TP2Node::Val(std::u16string_view K) const
+{
+    for (const auto& [key, value] : Keys)
+        if (SameTextAscii(key, K))
+            return value;
+    return {};
+}
+
+bool TP2Node::Has(std::u16string_view K) const
+{
+    for (const auto& kv : Keys)
+        if (SameTextAscii(kv.first, K))
+            return true;
+    return false;
+}
+
+const TP2Node* TP2Node::Child(std::u16string_view N) const
+{
+    for (const auto& c : Children)
+        if (SameTextAscii(c->Name, N))
+            return c.get();
+    return nullptr;
+}
+
+const TP2Node* Child(const TP2Node* Node, std::u16string_view N)
+{
+    return Node ? Node->Child(N) : nullptr;
+}
