@@ -35,3 +35,11 @@ if ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf8$'; then
     "${sudo_cmd[@]}" locale-gen >/dev/null
   fi
 fi
+
+# The bid-form viewer test: pdf.js and playwright-core at the versions of its lock file.
+viewer_dir="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)/tests/viewer"
+if command -v npm >/dev/null 2>&1 && [ -f "$viewer_dir/package-lock.json" ]; then
+  if ! (cd "$viewer_dir" && npm ls --silent >/dev/null 2>&1); then
+    (cd "$viewer_dir" && npm ci --silent --no-audit --no-fund >/dev/null)
+  fi
+fi

@@ -1,0 +1,158 @@
+// Opens the bid form of the unpriced sample tender in the pdf.js viewer (with
+// its scripting sandbox) in headless Chromium, types unit prices as a user
+// would and checks the totals the form's calculation scripts show.
+//
+// Usage: node viewer_test.mjs PATH/TO/viewer_make_pdf
+// Exit code 77 (skipped) when the npm packages or Chromium are missing.
+
+import { execFileSync } from "node:child_process";
+import fs from "node:fs";
+import http from "node:http";
+import os from "node:os";
+import path from "node:path";
+import { fileURLToPath } from "node:url";
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const chromiumPath = "/usr/bin/chromium";
+const SKIP = 77;
+
+if (!fs.existsSync(path.join(here, "node_modules", "pdfjs-dist")) ||
+    !fs.existsSync(path.join(here, "node_modules", "playwright-core"))) {
+  console.log("SKIP: npm packages missing (run scripts/setup.sh)");
+  process.exit(SKIP);
+}
+if (!fs.existsSync(chromiumPath)) {
+  console.log("SKIP: " + chromiumPath + " missing");
+  process.exit(SKIP);
+}
+const makePdf = process.argv[2];
+if (!makePdf) {
+  console.error("Aufruf: node viewer_test.mjs viewer_make_pdf");
+  process.exit(2);
+}
+
+const { chromium } = await import("playwright-core");
+
+const work = fs.mkdtempSync(path.join(os.tmpdir(), "brisolt-viewer-"));
+const pdfFile = path.join(work, "sample.pdf");
+execFileSync(makePdf, [pdfFile], { stdio: "inherit" });
+
+// The page, pdf.js and the PDF from one local origin.
+const types = { ".html": "text/html", ".mjs": "text/javascript", ".css": "text/css", ".pdf": "application/pdf",
+  ".svg": "image/svg+xml", ".png": "image/png", ".map": "application/json" };
+const server = http.createServer((req, res) => {
+  const url = new URL(req.url, "http://localhost");
+  const file = url.pathname === "/sample.pdf" ? pdfFile : path.join(here, path.normalize(url.pathname));
+  if (!file.startsWith(here) && file !== pdfFile) {
+    res.writeHead(403).end();
+    return;
+  }
+  fs.readFile(file, (err, data) => {
+    if (err) {
+      res.writeHead(404).end();
+      return;
+    }
+    res.writeHead(200, { "Content-Type": types[path.extname(file)] || "application/octet-stream" });
+    res.end(data);
+  });
+});
+await new Promise(resolve => server.listen(0, "127.0.0.1", resolve));
+const port = server.address().port;
+
+const failures = [];
+let context;
+try {
+  context = await chromium.launchPersistentContext(path.join(work, "profile"), {
+    executablePath: chromiumPath,
+    headless: true,
+    viewport: { width: 1000, height: 3600 },
+    args: ["--no-sandbox", "--disable-background-networking", "--disable-component-update", "--no-first-run",
+      "--headless", "--disable-gpu"],
+  });
+  const page = context.pages()[0] || await context.newPage();
+  page.on("pageerror", e => failures.push("page error: " + e.message));
+  await page.goto(`http://127.0.0.1:${port}/viewer.html?file=/sample.pdf`);
+  await page.waitForFunction(() => window.viewerReady === true, null, { timeout: 60000 });
+
+  const field = name => page.locator(`input[name="${name}"]`);
+
+  // Types into a field as a user: click, replace its content key by key at a
+  // human pace (each key is checked by the field's keystroke script in the
+  // sandbox), then move the focus away, which commits the value.
+  async function type(name, text) {
+    const f = field(name);
+    await f.scrollIntoViewIfNeeded();
+    await f.click();
+    await page.keyboard.press("Control+A");
+    for (let i = 0; i < text.length; ++i) {
+      await page.keyboard.type(text[i]);
+      await page.waitForFunction(([n, v]) => document.querySelector(`input[name="${n}"]`).value === v,
+        [name, text.slice(0, i + 1)], { timeout: 5000 });
+    }
+    await page.locator("#after").focus();
+    await page.waitForTimeout(100);
+  }
+
+  // Waits until a field shows the expected text; records a failure otherwise.
+  // Every page is rendered, so every field is in the document.
+  async function expectShown(name, expected) {
+    const f = field(name);
+    try {
+      await page.waitForFunction(([n, v]) => {
+        const e = document.querySelector(`input[name="${n}"]`);
+        return e && e.value === v;
+      }, [name, expected], { timeout: 10000 });
+    } catch (e) {
+      const shown = await f.count() ? await f.inputValue() : "<no field>";
+      failures.push(`${name}: expected "${expected}", shows "${shown}" (${e.message.split("\n")[0]})`);
+    }
+  }
+
+  await expectShown("USt_Satz", "19");
+  await expectShown("Netto", "");
+
+  await type("EP_1", "12,50");
+  await type("EP_2", "3,10");
+  await type("EP_3", "20");
+  await type("EP_4", "5"); // alternative position: counts nowhere
+  await type("EP_5", "1234,56");
+  await type("GP_6", "1000"); // no quantity: the total is typed in
+
+  await expectShown("EP_1", "12,50");
+  await expectShown("EP_5", "1.234,56");
+  await expectShown("GP_1", "1.506,25");
+  await expectShown("GP_2", "1.054,00");
+  await expectShown("GP_3", "1.705,00");
+  await expectShown("GP_5", "51.851,52");
+  await expectShown("GP_6", "1.000,00");
+  await expectShown("Summe_1", "2.560,25");
+  await expectShown("Summe_2", "1.705,00");
+  await expectShown("Summe_3", "4.265,25");
+  await expectShown("Summe_4", "52.851,52");
+  await expectShown("Z_Summe_3", "4.265,25");
+  await expectShown("Z_Summe_1", "2.560,25");
+  await expectShown("Z_Summe_2", "1.705,00");
+  await expectShown("Z_Summe_4", "52.851,52");
+  await expectShown("Netto", "57.116,77");
+  await expectShown("USt", "10.852,19");
+  await expectShown("Brutto", "67.968,96");
+
+  await type("USt_Satz", "7");
+  await expectShown("USt", "3.998,17");
+  await expectShown("Brutto", "61.114,94");
+  if (await page.locator('input[name="GP_4"]').count() !== 0)
+    failures.push("GP_4: an alternative position has no total field");
+} catch (e) {
+  failures.push(String(e && e.stack || e));
+} finally {
+  if (context)
+    await context.close();
+  server.close();
+  fs.rmSync(work, { recursive: true, force: true });
+}
+
+if (failures.length) {
+  console.error("FAILED:\n  " + failures.join("\n  "));
+  process.exit(1);
+}
+console.log("OK: bid form totals recomputed in the pdf.js viewer");
