@@ -82,6 +82,42 @@ int HexVal(char16_t C)
     return 0;
 }
 
+// The character of each byte value of a \'hh escape in one ANSI code page. Filled
+// on first use of a byte, since a code page other than 1252 costs a platform decoder
+// call per byte and most texts escape only a few byte values.
+struct TAnsiTable {
+    int CodePage = 0;
+    std::array<char16_t, 256> Map{};
+    std::array<bool, 256> Known{};
+};
+
+// The tables of the code pages used last on this thread. A file's texts usually
+// share one code page, so each byte value is decoded once per file, not per text.
+// A table stays valid until the next call; only the one running parser uses it.
+TAnsiTable& AnsiTable(int CodePage)
+{
+    struct TCache {
+        std::array<TAnsiTable, 8> Tables;
+        std::size_t Used = 0;
+        std::size_t Next = 0; // oldest table, replaced when all are used
+    };
+    thread_local TCache cache;
+    for (std::size_t i = 0; i < cache.Used; ++i)
+        if (cache.Tables[i].CodePage == CodePage)
+            return cache.Tables[i];
+    std::size_t slot = cache.Used;
+    if (cache.Used < cache.Tables.size()) {
+        ++cache.Used;
+    } else {
+        slot = cache.Next;
+        cache.Next = (cache.Next + 1) % cache.Tables.size();
+    }
+    TAnsiTable& t = cache.Tables[slot];
+    t.CodePage = CodePage;
+    t.Known.fill(false);
+    return t;
+}
+
 // Reads one RTF text into paragraphs. One parser per text; it never fails.
 // Groups are kept on an explicit stack, so nesting depth costs memory, not call depth.
 class TRtfParser {
@@ -105,12 +141,8 @@ private:
     std::vector<TRtfState> FStack;
     long long FDepth = 0; // may go below 0 on unmatched "}"
     TRichBuilder* FB = nullptr;
-    // The character of each byte value of a \'hh escape in the current ANSI code
-    // page. Filled on first use of a byte: most texts escape only a few byte values,
-    // and other code pages than 1252 cost a platform decoder call per byte.
-    std::array<char16_t, 256> FAnsiMap{};
-    std::array<bool, 256> FAnsiKnown{};
-    int FAnsiCodePage = 1252;
+    // Characters of \'hh escapes in the current ANSI code page; none for Windows-1252.
+    TAnsiTable* FAnsi = nullptr;
     long long FPendingSkip = 0;
     long long FPictDepth = 0;
     TImageKind FPictKind = ikNone;
@@ -123,31 +155,26 @@ private:
 
 TRtfParser::TRtfParser()
 {
-    for (int b = 0; b < 256; ++b)
-        FAnsiMap[b] = Cp1252ToChar(static_cast<std::uint8_t>(b));
-    FAnsiKnown.fill(true);
+    SetAnsiCodePage(1252);
 }
 
 void TRtfParser::SetAnsiCodePage(int CodePage)
 {
-    if (CodePage == 0)
-        CodePage = 1252;
-    if (CodePage == FAnsiCodePage)
-        return;
-    FAnsiCodePage = CodePage;
-    FAnsiKnown.fill(false);
+    FAnsi = (CodePage == 0 || CodePage == 1252) ? nullptr : &AnsiTable(CodePage);
 }
 
 char16_t TRtfParser::AnsiChar(std::uint8_t B)
 {
-    if (!FAnsiKnown[B]) {
+    if (!FAnsi)
+        return Cp1252ToChar(B);
+    if (!FAnsi->Known[B]) {
         // Decoded alone: a lead byte of a multi-byte code page falls back to Windows-1252.
         const char byte = static_cast<char>(B);
-        std::u16string s = BytesToString(std::string_view(&byte, 1), FAnsiCodePage);
-        FAnsiMap[B] = s.empty() ? Cp1252ToChar(B) : s[0];
-        FAnsiKnown[B] = true;
+        const std::u16string s = BytesToString(std::string_view(&byte, 1), FAnsi->CodePage);
+        FAnsi->Map[B] = s.empty() ? Cp1252ToChar(B) : s[0];
+        FAnsi->Known[B] = true;
     }
-    return FAnsiMap[B];
+    return FAnsi->Map[B];
 }
 
 TRichText TRtfParser::Parse(std::u16string_view ARtf)

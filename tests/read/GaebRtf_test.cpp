@@ -180,6 +180,19 @@ TEST(TextToParas, PictureBytesAreTheFile)
     EXPECT_EQ(jpeg[0].ImgData, std::string("\xFF\xD8\xFF\xE0"));
 }
 
+TEST(TextToParas, CodePageBelongsToItsText)
+{
+    // Decoded code pages are remembered between texts; each text still starts in 1252,
+    // also after more code pages than are remembered.
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ(S8(TextToParas(u"{\\rtf1\\ansicpg1251 \\'c6}")[0].PlainText()), "\xD0\x96");
+        EXPECT_EQ(S8(TextToParas(u"{\\rtf1 \\'c6}")[0].PlainText()), "\xC3\x86");
+        for (int cp : {1250, 1253, 1254, 1255, 1256, 1257, 1258, 866, 850, 437})
+            TextToParas(U("{\\rtf1\\ansicpg" + std::to_string(cp) + " \\'c6}"));
+    }
+    EXPECT_EQ(S8(TextToParas(u"{\\rtf1\\ansicpg1253 \\'e1\\ansicpg1251 \\'e1}")[0].PlainText()), "\xCE\xB1\xD0\xB1");
+}
+
 TEST(TextToParas, UnicodeOutsideBasicPlaneAsSurrogatePair)
 {
     TRichText paras = TextToParas(u"{\\rtf1 \\u-10179?\\u-8704?}");
