@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <charconv>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -405,6 +406,101 @@ TEST(LoadP2000, Utf8FileWithByteOrderMark)
         std::fclose(f);
     }
     EXPECT_EQ(LoadP2000(path)->PrjName, U("Straße €"));
+}
+
+// ---------------------------------------------------------------- the demo tender
+
+std::string OneDecimal(double V)
+{
+    char buf[32];
+    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, V, std::chars_format::fixed, 1);
+    return ec == std::errc() ? std::string(buf, end) : std::string("?");
+}
+
+// One line per item, depth first: indentation, kind, OZ, quantity, unit, labels.
+void DescribeTree(const std::vector<std::unique_ptr<TGaebItem>>& Items, std::vector<std::string>& Lines)
+{
+    for (const auto& item : Items) {
+        std::string line(static_cast<std::size_t>(item->Depth()) * 2, ' ');
+        line += item->Kind == gkBereich ? "B " : item->Kind == gkPosition ? "P " : "H ";
+        line += S8(item->OZ);
+        if (item->HasMenge)
+            line += " " + OneDecimal(item->Menge) + " " + S8(item->ME);
+        if (!item->Bedarf.empty())
+            line += " [" + S8(item->Bedarf) + "]";
+        if (!item->PosLabel.empty())
+            line += " [" + S8(item->PosLabel) + "]";
+        if (item->Excluded)
+            line += " excluded";
+        Lines.push_back(line);
+        DescribeTree(item->Children, Lines);
+    }
+}
+
+void SetAllUnitPrices(const std::vector<std::unique_ptr<TGaebItem>>& Items, double EP)
+{
+    for (const auto& item : Items) {
+        if (item->Kind == gkPosition) {
+            item->EP = EP;
+            item->HasEP = true;
+        }
+        SetAllUnitPrices(item->Children, EP);
+    }
+}
+
+TEST(LoadP2000, DemoTenderRohbauKita)
+{
+    std::unique_ptr<TGaebDoc> doc = LoadP2000(std::string(BRISOLT_SAMPLES_DIR) + "/Rohbau_Kita.P83");
+    EXPECT_EQ(doc->DP, u"83");
+    EXPECT_EQ(doc->PrjBez, U("Neubau Kindertagesstätte „Sonnenblume“, Am Mühlbach 3"));
+    EXPECT_EQ(doc->Waehrung, u"EUR");
+    EXPECT_EQ(doc->VergNr, u"HBA-2027-014");
+    EXPECT_EQ(doc->AGAdresse, (std::vector<std::u16string>{U("Gemeinde Grünwalde"), u"Hochbauamt", U("Schloßstraße 12"),
+                                                           U("83022 Grünwalde")}));
+    EXPECT_EQ(doc->Lens, (std::vector<int>{2, 2, 4}));
+
+    ASSERT_FALSE(doc->Vorbemerkungen.empty());
+    EXPECT_EQ(doc->Vorbemerkungen.front().PlainText(), u"Vorbemerkungen zur Ausschreibung");
+    EXPECT_EQ(doc->Vorbemerkungen.front().Runs[0].Style, TRunStyle{rsBold});
+    EXPECT_EQ(doc->Vorbemerkungen.back().PlainText(),
+              U("Strom und Wasser stellt der AG gegen Kostenerstattung (pauschal 1,5 %, mindestens 250 €)."));
+
+    std::vector<std::string> tree;
+    DescribeTree(doc->Items, tree);
+    EXPECT_EQ(tree, (std::vector<std::string>{
+                        "B 01",
+                        "  B 01.01",
+                        "    P 01.01.0010 450.0 m²",
+                        "    P 01.01.0020 820.0 m³",
+                        "    P 01.01.0030 50.0 m³ [Bedarfsposition ohne GB] excluded",
+                        "  B 01.02",
+                        "    H ",
+                        "    P 01.02.0010 210.0 m³",
+                        "B 02",
+                        "  B 02.01",
+                        "    P 02.01.0010 185.0 m²",
+                        "    P 02.01.0020 182.5 m²",
+                        "    P 02.01.0020A 182.5 m²",
+                        "  B 02.02",
+                        "    P 02.02.0010 96.0 m² [Grundposition (Gruppe 1)]",
+                        "    P 02.02.0020 96.0 m² [Wahlposition (Gruppe 1)] excluded",
+                        "    P 02.02.0030 12.5 t",
+                    }));
+
+    const TGaebItem& range01 = *doc->Items[0];
+    EXPECT_EQ(range01.Kurztext, u"Erdarbeiten");
+    EXPECT_EQ(range01.Children[0]->Children[2]->Kurztext, U("Bodenaustausch bei nicht tragfähigem Baugrund"));
+    EXPECT_EQ(range01.Children[1]->Children[0]->Kurztext, u"Hinweis zur Verdichtung");
+    EXPECT_FALSE(range01.Children[0]->Children[0]->Langtext.empty());
+    EXPECT_TRUE(range01.Children[0]->Children[0]->LangtextRaw.starts_with(u"{\\rtf1\\ansi"));
+
+    // A tender carries no prices; priced at 10 per unit, the provisional
+    // position and the alternative stay out of the total.
+    EXPECT_FALSE(doc->HasPrices());
+    EXPECT_DOUBLE_EQ(doc->Total(), 0);
+    SetAllUnitPrices(doc->Items, 10);
+    EXPECT_DOUBLE_EQ(doc->Total(), 10 * (450 + 820 + 210 + 185 + 182.5 + 182.5 + 96 + 12.5));
+    EXPECT_DOUBLE_EQ(doc->Items[1]->Total(), 10 * (185 + 182.5 + 182.5 + 96 + 12.5));
 }
 
 // ---------------------------------------------------------------- real files
