@@ -1,0 +1,20 @@
+// Arbitrary bytes through the whole GAEB 2000 reading chain, without files:
+// character set detection, block parser and document builder.
+
+#include "read/GaebP2000.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size)
+{
+    const std::string_view bytes(reinterpret_cast<const char*>(Data), Size);
+    std::unique_ptr<TP2Node> root = ParseP2000(DecodeP2000Text(bytes));
+    std::unique_ptr<TGaebDoc> doc = TP2Builder().Build(*root);
+    doc->SourceTree = std::move(root);
+    // Walks the whole item tree.
+    volatile double total = doc->Total();
+    (void)total;
+    return 0;
+}
