@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 
 namespace {
 
@@ -26,6 +28,32 @@ bool ContainsTextAscii(std::string_view Hay, std::string_view Needle)
     return it != Hay.end();
 }
 
+// Windows-1252 as Cp1252ToString reads it, with the ASCII runs that make up
+// nearly all of a GAEB file widened eight bytes at a time.
+std::u16string DecodeCp1252(std::string_view Bytes)
+{
+    std::u16string text(Bytes.size(), u'\0');
+    const auto* in = reinterpret_cast<const unsigned char*>(Bytes.data());
+    char16_t* out = text.data();
+    const std::size_t n = Bytes.size();
+    std::size_t i = 0;
+    while (i < n) {
+        if (i + 8 <= n) {
+            std::uint64_t word;
+            std::memcpy(&word, in + i, 8);
+            if ((word & 0x8080808080808080ull) == 0) {
+                for (std::size_t k = 0; k < 8; ++k)
+                    out[i + k] = in[i + k];
+                i += 8;
+                continue;
+            }
+        }
+        out[i] = Cp1252ToChar(in[i]);
+        ++i;
+    }
+    return text;
+}
+
 } // namespace
 
 std::u16string DecodeP2000Text(std::string_view Bytes)
@@ -38,7 +66,7 @@ std::u16string DecodeP2000Text(std::string_view Bytes)
         return Utf8ToU16(Bytes);
     if (ContainsTextAscii(head, "[Zeichensatz]OEM") || ContainsTextAscii(head, "[Zeichensatz]IBM"))
         return BytesToString(Bytes, 850);
-    return Cp1252ToString(Bytes);
+    return DecodeCp1252(Bytes);
 }
 
 std::unique_ptr<TGaebDoc> LoadP2000(const std::string& FileName)

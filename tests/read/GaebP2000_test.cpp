@@ -121,6 +121,30 @@ TEST(ParseP2000, BlockAndKeySyntax)
     }
 }
 
+// The scans for line breaks and "[end]" work on several characters at once;
+// every offset and line ending must give the same values.
+TEST(ParseP2000, ValuesAtEveryOffset)
+{
+    for (std::size_t before = 0; before < 12; ++before) {
+        for (std::size_t after = 0; after < 6; ++after) {
+            for (std::u16string_view eol : {u"\r\n", u"\n", u"\r"}) {
+                const std::u16string value = std::u16string(before, u'x') + u"[en[e[";
+                std::u16string text = u"[K]" + value + u"[end]" + std::u16string(after, u'y');
+                text += eol;
+                text += std::u16string(after, u' ') + u"[L]\u00e4";
+                text += eol;
+                text += std::u16string(before, u'z') + u"[end]";
+                std::unique_ptr<TP2Node> root = ParseP2000(text);
+                SCOPED_TRACE(S8(text));
+                ASSERT_EQ(root->Keys.size(), 2u);
+                EXPECT_EQ(root->Keys[0].second, value);
+                // A line starting with "[end]" ends the value and adds nothing.
+                EXPECT_EQ(root->Keys[1].second, before == 0 ? u"\u00e4" : u"\u00e4\r\n" + std::u16string(before, u'z'));
+            }
+        }
+    }
+}
+
 TEST(ParseP2000, ParentsAndLookups)
 {
     std::unique_ptr<TP2Node> root = ParseP2000(u"#begin[GAEB]\n#begin[Vergabe]\n[DP]83[end]\n[dp]84[end]\n");
