@@ -1,5 +1,6 @@
 #include "read/GaebP2000.h"
 
+#include "model/FileSystem.h"
 #include "model/GaebError.h"
 #include "read/GaebCodepage.h"
 #include "support/TestSupport.h"
@@ -7,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <string>
@@ -407,14 +409,21 @@ TEST(TP2Builder, RangesNestedBeyondTheLimitAreSkipped)
 
 TEST(LoadP2000, UnreadableFileNamesFileAndReason)
 {
-    const std::string missing = MakeTempDir() + "/fehlt.p83";
-    try {
-        LoadP2000(missing);
-        FAIL() << "no error raised";
-    } catch (const EGaebError& e) {
-        const std::string message = e.what();
-        EXPECT_NE(message.find(missing), std::string::npos) << message;
-        EXPECT_NE(message.find(": "), std::string::npos) << message;
+    const std::string dir = MakeTempDir();
+    const struct {
+        std::string Path;
+        int Errno;
+    } cases[] = {{dir + "/fehlt.p83", ENOENT}, {dir, EISDIR}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Path);
+        try {
+            LoadP2000(c.Path);
+            ADD_FAILURE() << "no error raised";
+        } catch (const EGaebError& e) {
+            const std::string message = e.what();
+            EXPECT_NE(message.find("\"" + c.Path + "\""), std::string::npos) << message;
+            EXPECT_NE(message.find(SystemReason(c.Errno)), std::string::npos) << message;
+        }
     }
 }
 
