@@ -75,6 +75,17 @@ TEST(DecodeP2000Text, CharacterSetDetection)
     }
 }
 
+TEST(DecodeP2000Text, Windows1252MatchesTheTableAtEveryOffset)
+{
+    std::string all;
+    for (int b = 0; b < 256; ++b)
+        all += static_cast<char>(b);
+    for (std::size_t offset = 0; offset < 9; ++offset) {
+        const std::string bytes = std::string(offset, 'a') + all + "ASCII tail of some length";
+        EXPECT_EQ(DecodeP2000Text(bytes), Cp1252ToString(bytes)) << offset;
+    }
+}
+
 TEST(DecodeP2000Text, OemFixture)
 {
     std::unique_ptr<TGaebDoc> doc = LoadP2000(FixturePath("p2000/oem_charset.p83"));
