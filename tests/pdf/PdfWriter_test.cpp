@@ -32,10 +32,10 @@ int CountLines(const std::string& S)
     return n;
 }
 
-std::size_t Count(const std::string& S, const std::string& Part)
+std::size_t Count(const std::string& S, const std::string& Piece)
 {
     std::size_t n = 0;
-    for (std::size_t p = S.find(Part); p != std::string::npos; p = S.find(Part, p + 1))
+    for (std::size_t p = S.find(Piece); p != std::string::npos; p = S.find(Piece, p + 1))
         ++n;
     return n;
 }
