@@ -22,7 +22,7 @@ struct TPdfImage {
 // hashlittle value (initial value 0) as 8 upper-case hexadecimal digits.
 std::string PictureKey(std::string_view Data);
 
-// Fill Image from the picture bytes; false when they cannot be used.
-// PreparePng never throws; PrepareJpeg reads only the header and never throws.
+// Fill Image from the picture bytes; false when they cannot be used (bad data
+// never throws). PrepareJpeg reads only the header and keeps the bytes as they are.
 bool PreparePng(std::string_view Data, TPdfImage& Image);
 bool PrepareJpeg(std::string_view Data, TPdfImage& Image);

@@ -1,6 +1,7 @@
 #include "pdf/PdfSyntax.h"
 
 #include "model/GaebError.h"
+#include "model/NumberFormat.h"
 #include "read/GaebCodepage.h"
 
 #include <zlib.h>
@@ -13,39 +14,13 @@ std::string FormatPdfNumber(float V)
     const double d = V;
     if (!std::isfinite(d))
         return "0"; // a PDF number has no form for these
-    // The exact decimal expansion of a float ends well within 40 places, so the
-    // rounding below sees the true value, ties included.
-    char buf[128];
-    auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(d), std::chars_format::fixed, 40);
-    std::string digits(buf, res.ptr);
-    std::size_t point = digits.find('.');
-    std::string intPart = digits.substr(0, point);
-    std::string frac = digits.substr(point + 1, 3);
-    bool roundUp = digits[point + 4] >= '5';
-    std::string n = intPart + frac; // the value times 1000
-    if (roundUp) {
-        std::size_t i = n.size();
-        while (i > 0) {
-            --i;
-            if (n[i] == '9') {
-                n[i] = '0';
-            } else {
-                ++n[i];
-                break;
-            }
-            if (i == 0)
-                n.insert(n.begin(), '1');
-        }
-    }
-    std::string whole = n.substr(0, n.size() - 3);
-    std::string decimals = n.substr(n.size() - 3);
-    while (!decimals.empty() && decimals.back() == '0')
-        decimals.pop_back();
-    std::size_t firstDigit = whole.find_first_not_of('0');
-    whole = firstDigit == std::string::npos ? "0" : whole.substr(firstDigit);
-    std::string out = decimals.empty() ? whole : whole + "." + decimals;
-    if (d < 0 && out != "0")
-        out.insert(out.begin(), '-');
+    // "0.###": at most three decimals, trailing zeros dropped.
+    TDecimalText t = RoundDecimal(d, 3);
+    while (!t.FracPart.empty() && t.FracPart.back() == '0')
+        t.FracPart.pop_back();
+    std::string out = t.Negative ? "-" + t.IntPart : t.IntPart;
+    if (!t.FracPart.empty())
+        out += "." + t.FracPart;
     return out;
 }
 

@@ -5,6 +5,7 @@
 #include "model/GaebError.h"
 #include "pdf/PdfFileCheck.h"
 #include "pdf/PdfSyntax.h"
+#include "read/GaebCodepage.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -32,10 +33,10 @@ int CountLines(const std::string& S)
     return n;
 }
 
-std::size_t Count(const std::string& S, const std::string& Part)
+std::size_t Count(const std::string& S, const std::string& Piece)
 {
     std::size_t n = 0;
-    for (std::size_t p = S.find(Part); p != std::string::npos; p = S.find(Part, p + 1))
+    for (std::size_t p = S.find(Piece); p != std::string::npos; p = S.find(Piece, p + 1))
         ++n;
     return n;
 }
@@ -389,6 +390,46 @@ TEST_F(PdfWriterTest, SavedFileIsReadByPdfTools)
     EXPECT_EQ(InfoValue(out, "Form"), "AcroForm") << out;
     EXPECT_EQ(InfoValue(out, "Page size").substr(0, 21), "595.28 x 841.89 pts (") << out;
     std::filesystem::remove_all(dir);
+}
+
+TEST_F(PdfWriterTest, WidthTablesAgreeWithPoppler)
+{
+    if (!ToolAvailable("pdftotext"))
+        GTEST_SKIP() << "poppler-utils missing";
+    // Every code whose glyph poppler measures, one per line at 1000 points, so
+    // that each word's box is exactly its advance width. The settings for
+    // undefined codes, 160 and 173 are ours alone and left out.
+    const std::u16string skip = u"\x7F\x81\x8D\x8F\x90\x9D\xA0\xAD";
+    for (TPdfFont font : {pfRegular, pfBold}) {
+        SCOPED_TRACE(static_cast<int>(font));
+        TPdfDocument pdf;
+        pdf.PageHeight = 300000;
+        std::vector<char16_t> drawn;
+        float y = 2000;
+        for (int code = 33; code < 256; ++code) {
+            char16_t c = Cp1252ToChar(static_cast<std::uint8_t>(code));
+            if (skip.find(static_cast<char16_t>(code)) != std::u16string::npos)
+                continue;
+            pdf.TextOut(100, y, std::u16string(1, c), font, 1000, 0);
+            drawn.push_back(c);
+            y += 1300;
+        }
+        const std::string dir = MakeTempDir();
+        pdf.SaveToFile(dir + "/widths.pdf");
+        std::string out;
+        ASSERT_EQ(RunCommand("pdftotext -bbox '" + dir + "/widths.pdf' - 2>&1", out), 0) << out;
+        std::vector<int> measured;
+        for (std::size_t p = out.find("<word xMin=\""); p != std::string::npos; p = out.find("<word xMin=\"", p + 1)) {
+            double xMin = std::stod(out.substr(p + 12));
+            std::size_t xm = out.find("xMax=\"", p);
+            measured.push_back(static_cast<int>(std::lround(std::stod(out.substr(xm + 6)) - xMin)));
+        }
+        ASSERT_EQ(measured.size(), drawn.size());
+        for (std::size_t i = 0; i < drawn.size(); ++i)
+            EXPECT_EQ(measured[i], std::lround(TPdfDocument::TextWidth(std::u16string(1, drawn[i]), font, 1000)))
+                << "character U+" << std::hex << static_cast<int>(drawn[i]);
+        std::filesystem::remove_all(dir);
+    }
 }
 
 TEST_F(PdfWriterTest, SaveToFileFailsWithoutLeavingAFile)
