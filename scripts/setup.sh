@@ -9,6 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   qpdf poppler-utils libxml2-utils locales
   imagemagick python3 # PNG tests: the reference decoder (python3) and its cross-check (ImageMagick)
+  chromium # headless browser for the bid-form test in the pdf.js viewer (tests/viewer)
 )
 
 missing=()
