@@ -1,8 +1,9 @@
-// Opens the bid form of the unpriced sample tender in the pdf.js viewer (with
-// its scripting sandbox) in headless Chromium, types unit prices as a user
-// would and checks the totals the form's calculation scripts show.
+// Opens the bid form of the unpriced sample tender (samples/Rohbau_Kita.P83)
+// in the pdf.js viewer (with its scripting sandbox) in headless Chromium, types
+// unit prices as a user would and checks the totals the form's calculation
+// scripts show.
 //
-// Usage: node viewer_test.mjs PATH/TO/viewer_make_pdf
+// Usage: node viewer_test.mjs PATH/TO/viewer_make_pdf PATH/TO/Rohbau_Kita.P83
 // Exit code 77 (skipped) when the npm packages or Chromium are missing.
 
 import { execFileSync } from "node:child_process";
@@ -25,9 +26,9 @@ if (!fs.existsSync(chromiumPath)) {
   console.log("SKIP: " + chromiumPath + " missing");
   process.exit(SKIP);
 }
-const makePdf = process.argv[2];
-if (!makePdf) {
-  console.error("Aufruf: node viewer_test.mjs viewer_make_pdf");
+const [makePdf, tender] = process.argv.slice(2);
+if (!makePdf || !tender) {
+  console.error("Aufruf: node viewer_test.mjs viewer_make_pdf Rohbau_Kita.P83");
   process.exit(2);
 }
 
@@ -35,7 +36,7 @@ const { chromium } = await import("playwright-core");
 
 const work = fs.mkdtempSync(path.join(os.tmpdir(), "brisolt-viewer-"));
 const pdfFile = path.join(work, "sample.pdf");
-execFileSync(makePdf, [pdfFile], { stdio: "inherit" });
+execFileSync(makePdf, [tender, pdfFile], { stdio: "inherit" });
 
 // The page, pdf.js and the PDF from one local origin.
 const types = { ".html": "text/html", ".mjs": "text/javascript", ".css": "text/css", ".pdf": "application/pdf",
@@ -65,7 +66,7 @@ try {
   context = await chromium.launchPersistentContext(path.join(work, "profile"), {
     executablePath: chromiumPath,
     headless: true,
-    viewport: { width: 1000, height: 3600 },
+    viewport: { width: 1000, height: 4800 }, // every page of the sample in view
     args: ["--no-sandbox", "--disable-background-networking", "--disable-component-update", "--no-first-run",
       "--headless", "--disable-gpu"],
   });
@@ -111,37 +112,32 @@ try {
   await expectShown("USt_Satz", "19");
   await expectShown("Netto", "");
 
-  await type("EP_1", "12,50");
-  await type("EP_2", "3,10");
-  await type("EP_3", "20");
-  await type("EP_4", "5"); // alternative position: counts nowhere
-  await type("EP_5", "1234,56");
-  await type("GP_6", "1000"); // no quantity: the total is typed in
+  // Field numbers follow the positions: EP_3 (provisional without total) and
+  // EP_9 (alternative) count nowhere and have no total field.
+  const prices = [["EP_1", "2,50"], ["EP_2", "18,40"], ["EP_3", "30"], ["EP_4", "12"], ["EP_5", "9,95"],
+    ["EP_6", "48,20"], ["EP_7", "6,15"], ["EP_8", "95"], ["EP_9", "80"], ["EP_10", "1180"]];
+  for (const [name, text] of prices)
+    await type(name, text);
 
-  await expectShown("EP_1", "12,50");
-  await expectShown("EP_5", "1.234,56");
-  await expectShown("GP_1", "1.506,25");
-  await expectShown("GP_2", "1.054,00");
-  await expectShown("GP_3", "1.705,00");
-  await expectShown("GP_5", "51.851,52");
-  await expectShown("GP_6", "1.000,00");
-  await expectShown("Summe_1", "2.560,25");
-  await expectShown("Summe_2", "1.705,00");
-  await expectShown("Summe_3", "4.265,25");
-  await expectShown("Summe_4", "52.851,52");
-  await expectShown("Z_Summe_3", "4.265,25");
-  await expectShown("Z_Summe_1", "2.560,25");
-  await expectShown("Z_Summe_2", "1.705,00");
-  await expectShown("Z_Summe_4", "52.851,52");
-  await expectShown("Netto", "57.116,77");
-  await expectShown("USt", "10.852,19");
-  await expectShown("Brutto", "67.968,96");
+  const expected = {
+    EP_1: "2,50", EP_10: "1.180,00",
+    GP_1: "1.125,00", GP_2: "15.088,00", GP_4: "2.520,00", GP_5: "1.840,75", GP_6: "8.796,50",
+    GP_7: "1.122,38", GP_8: "9.120,00", GP_10: "14.750,00",
+    Summe_1: "16.213,00", Summe_2: "2.520,00", Summe_3: "18.733,00", Summe_4: "11.759,63",
+    Summe_5: "23.870,00", Summe_6: "35.629,63",
+    Z_Summe_3: "18.733,00", Z_Summe_1: "16.213,00", Z_Summe_2: "2.520,00", Z_Summe_6: "35.629,63",
+    Z_Summe_4: "11.759,63", Z_Summe_5: "23.870,00",
+    Netto: "54.362,63", USt: "10.328,90", Brutto: "64.691,53",
+  };
+  for (const [name, text] of Object.entries(expected))
+    await expectShown(name, text);
+  for (const name of ["GP_3", "GP_9"])
+    if (await field(name).count() !== 0)
+      failures.push(name + ": a position that counts nowhere has no total field");
 
   await type("USt_Satz", "7");
-  await expectShown("USt", "3.998,17");
-  await expectShown("Brutto", "61.114,94");
-  if (await page.locator('input[name="GP_4"]').count() !== 0)
-    failures.push("GP_4: an alternative position has no total field");
+  await expectShown("USt", "3.805,38");
+  await expectShown("Brutto", "58.168,01");
 } catch (e) {
   failures.push(String(e && e.stack || e));
 } finally {
