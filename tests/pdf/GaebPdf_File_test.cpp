@@ -5,6 +5,7 @@
 #include "model/Clock.h"
 #include "model/FileSystem.h"
 #include "model/GaebError.h"
+#include "read/GaebP2000.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -174,6 +175,94 @@ TEST_F(ReportFile, PricedLvHasNoFormAndEndsWithNetTotal)
                              S8(FormatMoney(d->Total()))});
     EXPECT_EQ(text.find("brutto"), std::string::npos);
     EXPECT_EQ(text.find("Ort, Datum"), std::string::npos);
+}
+
+// A quantity followed, after blanks, by its unit somewhere in the text.
+void ExpectQuantity(const std::string& Text, const std::string& Qty, const std::string& Unit)
+{
+    for (std::size_t at = Text.find(Qty); at != std::string::npos; at = Text.find(Qty, at + 1)) {
+        std::size_t u = Text.find_first_not_of(' ', at + Qty.size());
+        if (u != std::string::npos && Text.compare(u, Unit.size(), Unit) == 0)
+            return;
+    }
+    ADD_FAILURE() << "missing: " << Qty << " " << Unit;
+}
+
+// Walks the LV in document order.
+void ForEachItem(const std::vector<std::unique_ptr<TGaebItem>>& Items, const std::function<void(TGaebItem&)>& F)
+{
+    for (const auto& it : Items) {
+        F(*it);
+        ForEachItem(it->Children, F);
+    }
+}
+
+// The first printed line of a text in the text column, as the report wraps it.
+std::string FirstLine(TReport& R, const std::u16string& Text, TRunStyle Style)
+{
+    TLines lines;
+    std::u16string oz;
+    R.TextToLines(Text, Style, 100, 450, 9, lines, oz);
+    return S8(Trim(LineText(lines[0])));
+}
+
+TEST_F(ReportFile, SampleTenders)
+{
+    const std::vector<std::string> samples = FilesWithExtensions(BRISOLT_SAMPLES_DIR, {"p83"});
+    if (samples.empty())
+        GTEST_SKIP() << "no sample tenders";
+    for (const std::string& file : samples) {
+        SCOPED_TRACE(file);
+        auto d = LoadP2000(file);
+        ASSERT_FALSE(d->HasPrices()) << "a tender carries no prices";
+        std::string text;
+        const std::string pdf = Write(*d, true, text);
+        std::vector<std::string> pages = Pages(text);
+        ASSERT_GE(pages.size(), 2u);
+        for (std::size_t i = 0; i < pages.size(); ++i)
+            ExpectContains(pages[i], {"Seite " + std::to_string(i + 1) + " von " + std::to_string(pages.size())});
+        ExpectContains(pages[0], {"Leistungsverzeichnis", "Projekt", S8(d->PrjBez), "Quelldatei", "tender.P83"});
+        if (!d->AGAdresse.empty())
+            ExpectContains(pages[0], {"Auftraggeber", S8(d->AGAdresse[0])});
+
+        TReport probe(*d, u"", false);
+        std::vector<std::string> fields;
+        int positions = 0, ranges = 0;
+        ForEachItem(d->Items, [&](TGaebItem& it) {
+            if (!it.OZ.empty())
+                ExpectContains(text, {S8(it.OZ)});
+            if (!it.Kurztext.empty())
+                ExpectContains(text, {FirstLine(probe, it.Kurztext, TRunStyle{rsBold})});
+            if (it.Kind == gkPosition) {
+                ++positions;
+                fields.push_back("EP_" + std::to_string(positions));
+                if (!it.Excluded)
+                    fields.push_back("GP_" + std::to_string(positions));
+                if (it.HasMenge)
+                    ExpectQuantity(text, S8(FormatQty(it.Menge)), S8(UnitText(it.ME)));
+            } else if (it.Kind == gkBereich) {
+                ++ranges;
+                fields.push_back("Summe_" + std::to_string(ranges));
+                fields.push_back("Z_Summe_" + std::to_string(ranges));
+            }
+        });
+        for (const char* fixed : {"Netto", "USt_Satz", "USt", "Brutto", "Ort_Datum"})
+            fields.push_back(fixed);
+        ASSERT_NE(pdf.find("/AcroForm"), std::string::npos);
+        for (const std::string& f : fields)
+            EXPECT_NE(pdf.find("/T (" + f + ")"), std::string::npos) << f;
+
+        // Priced, the same LV has no form at all.
+        ForEachItem(d->Items, [](TGaebItem& it) {
+            if (it.Kind == gkPosition) {
+                it.HasEP = true;
+                it.EP = 10;
+            }
+        });
+        const std::string priced = Write(*d, true, text);
+        EXPECT_EQ(priced.find("/AcroForm"), std::string::npos);
+        ExpectContains(text, {"Gesamtsumme netto", S8(FormatMoney(d->Total()))});
+    }
 }
 
 TEST_F(ReportFile, UnwritableTargetRaisesAndLeavesNoFile)
