@@ -142,10 +142,10 @@ TEST(ReportWrap, UnusablePictureBecomesItalicNote)
 }
 
 // Lines of the given kinds and heights.
-TLines Block(const std::vector<std::pair<TLineKind, float>>& Spec)
+TLines Block(const std::vector<std::pair<TLineKind, float>>& KindsAndHeights)
 {
     TLines lines;
-    for (const auto& [kind, h] : Spec) {
+    for (const auto& [kind, h] : KindsAndHeights) {
         TLL l;
         l.Kind = kind;
         l.H = h;
