@@ -3,7 +3,7 @@
 // unit prices as a user would and checks the totals the form's calculation
 // scripts show.
 //
-// Usage: node viewer_test.mjs PATH/TO/viewer_make_pdf PATH/TO/Rohbau_Kita.P83
+// Usage: node viewer_test.mjs PATH/TO/brisolt PATH/TO/Rohbau_Kita.P83
 // Exit code 77 (skipped) when the npm packages or Chromium are missing.
 
 import { execFileSync } from "node:child_process";
@@ -26,9 +26,9 @@ if (!fs.existsSync(chromiumPath)) {
   console.log("SKIP: " + chromiumPath + " missing");
   process.exit(SKIP);
 }
-const [makePdf, tender] = process.argv.slice(2);
-if (!makePdf || !tender) {
-  console.error("Aufruf: node viewer_test.mjs viewer_make_pdf Rohbau_Kita.P83");
+const [brisolt, tender] = process.argv.slice(2);
+if (!brisolt || !tender) {
+  console.error("Aufruf: node viewer_test.mjs brisolt Rohbau_Kita.P83");
   process.exit(2);
 }
 
@@ -36,7 +36,7 @@ const { chromium } = await import("playwright-core");
 
 const work = fs.mkdtempSync(path.join(os.tmpdir(), "brisolt-viewer-"));
 const pdfFile = path.join(work, "sample.pdf");
-execFileSync(makePdf, [tender, pdfFile], { stdio: "inherit" });
+execFileSync(brisolt, ["pdf", tender, pdfFile], { stdio: "inherit" });
 
 // The page, pdf.js and the PDF from one local origin.
 const types = { ".html": "text/html", ".mjs": "text/javascript", ".css": "text/css", ".pdf": "application/pdf",
