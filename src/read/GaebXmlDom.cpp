@@ -1,0 +1,481 @@
+#include "read/GaebXmlDom.h"
+
+#include "model/FileSystem.h"
+#include "model/GaebError.h"
+#include "read/GaebCodepage.h"
+
+#include <pugixml.hpp>
+
+#include <cstring>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using pugi::xml_node;
+
+// The parsed document together with the text it was parsed from in place:
+// the nodes point into that text.
+struct TParsedXml {
+    TBytes Text;
+    pugi::xml_document Doc;
+};
+
+enum class TSourceEncoding { Utf8, Utf16Le, Utf16Be, Latin1, Cp1252 };
+
+char AsciiLower(char C)
+{
+    return (C >= 'A' && C <= 'Z') ? static_cast<char>(C - 'A' + 'a') : C;
+}
+
+bool SameAscii(std::string_view A, std::string_view B)
+{
+    if (A.size() != B.size())
+        return false;
+    for (std::size_t i = 0; i < A.size(); ++i)
+        if (AsciiLower(A[i]) != AsciiLower(B[i]))
+            return false;
+    return true;
+}
+
+bool StartsWithBytes(std::string_view S, std::string_view Prefix)
+{
+    return S.substr(0, Prefix.size()) == Prefix;
+}
+
+// The value of the encoding pseudo-attribute of an XML declaration at the
+// start of single-byte text, or empty.
+std::string_view DeclaredEncoding(std::string_view Text)
+{
+    if (!StartsWithBytes(Text, "<?xml"))
+        return {};
+    std::string_view decl = Text.substr(0, Text.find("?>"));
+    std::size_t p = decl.find("encoding");
+    if (p == std::string_view::npos)
+        return {};
+    p += 8;
+    while (p < decl.size() && (decl[p] == ' ' || decl[p] == '\t' || decl[p] == '\r' || decl[p] == '\n'))
+        ++p;
+    if (p >= decl.size() || decl[p] != '=')
+        return {};
+    ++p;
+    while (p < decl.size() && (decl[p] == ' ' || decl[p] == '\t' || decl[p] == '\r' || decl[p] == '\n'))
+        ++p;
+    if (p >= decl.size() || (decl[p] != '"' && decl[p] != '\''))
+        return {};
+    char quote = decl[p++];
+    std::size_t e = decl.find(quote, p);
+    if (e == std::string_view::npos)
+        return {};
+    return decl.substr(p, e - p);
+}
+
+TSourceEncoding DetectEncoding(std::string_view Bytes, std::size_t& Skip)
+{
+    Skip = 0;
+    if (StartsWithBytes(Bytes, "\xEF\xBB\xBF")) {
+        Skip = 3;
+        return TSourceEncoding::Utf8;
+    }
+    if (StartsWithBytes(Bytes, "\xFF\xFE")) {
+        Skip = 2;
+        return TSourceEncoding::Utf16Le;
+    }
+    if (StartsWithBytes(Bytes, "\xFE\xFF")) {
+        Skip = 2;
+        return TSourceEncoding::Utf16Be;
+    }
+    if (StartsWithBytes(Bytes, std::string_view("<\0?\0", 4)))
+        return TSourceEncoding::Utf16Le;
+    if (StartsWithBytes(Bytes, std::string_view("\0<\0?", 4)))
+        return TSourceEncoding::Utf16Be;
+    std::string_view enc = DeclaredEncoding(Bytes);
+    for (std::string_view name : {"windows-1252", "cp1252", "x-cp1252"})
+        if (SameAscii(enc, name))
+            return TSourceEncoding::Cp1252;
+    for (std::string_view name : {"iso-8859-1", "iso8859-1", "iso_8859-1", "latin1", "latin-1", "l1"})
+        if (SameAscii(enc, name))
+            return TSourceEncoding::Latin1;
+    return TSourceEncoding::Utf8;
+}
+
+std::u16string DecodeUtf16(std::string_view Bytes, bool BigEndian)
+{
+    std::u16string out;
+    out.reserve(Bytes.size() / 2);
+    for (std::size_t i = 0; i + 1 < Bytes.size(); i += 2) {
+        auto b0 = static_cast<unsigned char>(Bytes[i]);
+        auto b1 = static_cast<unsigned char>(Bytes[i + 1]);
+        out += static_cast<char16_t>(BigEndian ? (b0 << 8) | b1 : (b1 << 8) | b0);
+    }
+    return out;
+}
+
+// The file's text as UTF-8 without byte order mark. The declaration may still
+// name another encoding; the parser is told the encoding and ignores it.
+TBytes TextAsUtf8(TBytes Bytes)
+{
+    std::size_t skip = 0;
+    switch (DetectEncoding(Bytes, skip)) {
+    case TSourceEncoding::Utf8:
+        Bytes.erase(0, skip);
+        return Bytes;
+    case TSourceEncoding::Utf16Le:
+        return U16ToUtf8(DecodeUtf16(std::string_view(Bytes).substr(skip), false));
+    case TSourceEncoding::Utf16Be:
+        return U16ToUtf8(DecodeUtf16(std::string_view(Bytes).substr(skip), true));
+    case TSourceEncoding::Latin1: {
+        std::u16string s(Bytes.size(), u'\0');
+        for (std::size_t i = 0; i < Bytes.size(); ++i)
+            s[i] = static_cast<unsigned char>(Bytes[i]);
+        return U16ToUtf8(s);
+    }
+    case TSourceEncoding::Cp1252:
+        return U16ToUtf8(Cp1252ToString(Bytes));
+    }
+    return Bytes;
+}
+
+std::string ParseProblem(pugi::xml_parse_status Status)
+{
+    switch (Status) {
+    case pugi::status_out_of_memory: return "nicht genügend Arbeitsspeicher";
+    case pugi::status_unrecognized_tag: return "unbekanntes Tag";
+    case pugi::status_bad_pi: return "fehlerhafte Verarbeitungsanweisung oder XML-Deklaration";
+    case pugi::status_bad_comment: return "fehlerhafter Kommentar";
+    case pugi::status_bad_cdata: return "fehlerhafter CDATA-Abschnitt";
+    case pugi::status_bad_doctype: return "fehlerhafte Dokumenttypdeklaration";
+    case pugi::status_bad_pcdata: return "fehlerhafter Text";
+    case pugi::status_bad_start_element: return "fehlerhaftes Start-Tag";
+    case pugi::status_bad_attribute: return "fehlerhaftes Attribut";
+    case pugi::status_bad_end_element: return "fehlerhaftes End-Tag";
+    case pugi::status_end_element_mismatch: return "End-Tag passt nicht zum Start-Tag";
+    case pugi::status_no_document_element: return "kein Wurzelelement";
+    default: return "fehlerhaftes XML";
+    }
+}
+
+// Line and column (both from 1, columns in characters) of a byte offset in
+// UTF-8 text. CR LF, CR and LF each end a line.
+std::pair<std::size_t, std::size_t> LineAndColumn(std::string_view Text, std::size_t Offset)
+{
+    if (Offset > Text.size())
+        Offset = Text.size();
+    std::size_t line = 1;
+    std::size_t column = 1;
+    for (std::size_t i = 0; i < Offset; ++i) {
+        char c = Text[i];
+        if (c == '\n' || (c == '\r' && (i + 1 >= Text.size() || Text[i + 1] != '\n'))) {
+            ++line;
+            column = 1;
+        } else if (c != '\r' && (static_cast<unsigned char>(c) & 0xC0) != 0x80) {
+            ++column;
+        }
+    }
+    return {line, column};
+}
+
+[[noreturn]] void FailNotWellFormed(const std::string& FileName, const std::string& Problem, std::size_t Offset)
+{
+    // The parser rewrites the text in place, so positions are counted in a fresh copy.
+    TBytes pristine = TextAsUtf8(ReadWholeFile(FileName));
+    auto [line, column] = LineAndColumn(pristine, Offset);
+    throw EGaebError("Die Datei \"" + FileName + "\" ist keine wohlgeformte XML-Datei: " + Problem + " (Zeile " +
+                     std::to_string(line) + ", Spalte " + std::to_string(column) + ").");
+}
+
+struct TU16Writer : pugi::xml_writer {
+    std::u16string& Out;
+    explicit TU16Writer(std::u16string& AOut) : Out(AOut) {}
+    void write(const void* Data, std::size_t Size) override
+    {
+        std::size_t n = Size / sizeof(char16_t);
+        std::size_t old = Out.size();
+        Out.resize(old + n);
+        std::memcpy(Out.data() + old, Data, n * sizeof(char16_t));
+    }
+};
+
+std::string_view PrefixOf(const char* Name)
+{
+    const char* colon = std::strchr(Name, ':');
+    return colon ? std::string_view(Name, static_cast<std::size_t>(colon - Name)) : std::string_view();
+}
+
+// The URI a prefix (empty: the default namespace) is bound to at Node, looking
+// at Node and its ancestors; Found tells whether any declaration binds it.
+std::string_view ResolvePrefix(xml_node Node, std::string_view Prefix, bool& Found)
+{
+    std::string attr = Prefix.empty() ? std::string("xmlns") : "xmlns:" + std::string(Prefix);
+    for (xml_node n = Node; n && n.type() == pugi::node_element; n = n.parent()) {
+        if (pugi::xml_attribute a = n.attribute(attr.c_str())) {
+            Found = true;
+            return a.value();
+        }
+    }
+    Found = false;
+    return {};
+}
+
+bool IsPlainName(const char* Name)
+{
+    return std::strchr(Name, ':') == nullptr;
+}
+
+bool IsNamespaceAttribute(const char* Name)
+{
+    return std::strncmp(Name, "xmlns", 5) == 0 && (Name[5] == '\0' || Name[5] == ':');
+}
+
+// Whether the subtree uses any prefixed element or attribute name (namespace
+// declarations and the always-bound xml prefix aside).
+bool UsesPrefixes(xml_node Top)
+{
+    xml_node n = Top;
+    for (;;) {
+        if (n.type() == pugi::node_element) {
+            if (!IsPlainName(n.name()))
+                return true;
+            for (pugi::xml_attribute a : n.attributes())
+                if (!IsPlainName(a.name()) && !IsNamespaceAttribute(a.name()) && std::strncmp(a.name(), "xml:", 4) != 0)
+                    return true;
+        }
+        if (n.first_child()) {
+            n = n.first_child();
+            continue;
+        }
+        while (n != Top && !n.next_sibling())
+            n = n.parent();
+        if (n == Top)
+            return false;
+        n = n.next_sibling();
+    }
+}
+
+// Rewrites a copy of Source (Copy has the same shape) so that it can stand in
+// a document whose default namespace is RootNs.
+void FitToDefaultNamespace(xml_node Source, xml_node Copy, std::string_view RootNs)
+{
+    std::vector<std::pair<std::string, std::string>> outside; // prefixes declared above Source
+    auto declareOutside = [&](xml_node At, std::string_view Prefix) {
+        if (Prefix.empty() || Prefix == "xml" || Prefix == "xmlns")
+            return;
+        bool found = false;
+        std::string_view uri = ResolvePrefix(At, Prefix, found);
+        if (!found)
+            return;
+        bool inside = false;
+        for (xml_node n = At; n; n = n.parent()) {
+            if (n.attribute(("xmlns:" + std::string(Prefix)).c_str())) {
+                inside = true;
+                break;
+            }
+            if (n == Source)
+                break;
+        }
+        if (inside)
+            return;
+        for (const auto& [p, u] : outside)
+            if (p == Prefix)
+                return;
+        outside.emplace_back(std::string(Prefix), std::string(uri));
+    };
+
+    xml_node s = Source;
+    xml_node c = Copy;
+    for (;;) {
+        if (s.type() == pugi::node_element) {
+            std::string_view prefix = PrefixOf(s.name());
+            if (!prefix.empty()) {
+                bool found = false;
+                std::string_view uri = ResolvePrefix(s, prefix, found);
+                if (found && !RootNs.empty() && uri == RootNs)
+                    c.set_name(s.name() + prefix.size() + 1);
+                else
+                    declareOutside(s, prefix);
+            }
+            for (pugi::xml_attribute a : s.attributes())
+                if (!IsNamespaceAttribute(a.name()))
+                    declareOutside(s, PrefixOf(a.name()));
+        }
+        if (s.first_child()) {
+            s = s.first_child();
+            c = c.first_child();
+            continue;
+        }
+        while (s != Source && !s.next_sibling()) {
+            s = s.parent();
+            c = c.parent();
+        }
+        if (s == Source)
+            break;
+        s = s.next_sibling();
+        c = c.next_sibling();
+    }
+    for (const auto& [prefix, uri] : outside)
+        Copy.append_attribute(("xmlns:" + prefix).c_str()).set_value(uri.c_str());
+
+    // A default namespace other than the root's, declared above the element, must travel with it.
+    if (!Source.attribute("xmlns") && PrefixOf(Source.name()).empty()) {
+        bool found = false;
+        std::string_view uri = ResolvePrefix(Source.parent(), "", found);
+        if (found && uri != RootNs)
+            Copy.append_attribute("xmlns").set_value(std::string(uri).c_str());
+    }
+}
+
+void AppendNodeXml(std::u16string& Out, xml_node Node)
+{
+    TU16Writer writer(Out);
+    Node.print(writer, "", pugi::format_raw, pugi::encoding_utf16);
+}
+
+} // namespace
+
+std::shared_ptr<pugi::xml_document> ParseXmlFile(const std::string& FileName)
+{
+    auto parsed = std::make_shared<TParsedXml>();
+    parsed->Text = TextAsUtf8(ReadWholeFile(FileName));
+    const unsigned options = pugi::parse_default | pugi::parse_ws_pcdata | pugi::parse_comments | pugi::parse_pi;
+    pugi::xml_parse_result result =
+        parsed->Doc.load_buffer_inplace(parsed->Text.data(), parsed->Text.size(), options, pugi::encoding_utf8);
+    if (!result)
+        FailNotWellFormed(FileName, ParseProblem(result.status), static_cast<std::size_t>(result.offset));
+    int elements = 0;
+    for (xml_node n = parsed->Doc.first_child(); n; n = n.next_sibling()) {
+        if (n.type() == pugi::node_element && ++elements == 2) {
+            std::ptrdiff_t at = n.offset_debug();
+            FailNotWellFormed(FileName, "mehr als ein Wurzelelement", at > 0 ? static_cast<std::size_t>(at - 1) : 0);
+        }
+    }
+    return std::shared_ptr<pugi::xml_document>(parsed, &parsed->Doc);
+}
+
+pugi::xml_node_struct* RootElement(const pugi::xml_document& Doc)
+{
+    return Doc.document_element().internal_object();
+}
+
+std::u16string NamespaceOf(pugi::xml_node_struct* Element)
+{
+    xml_node n(Element);
+    if (!n)
+        return {};
+    bool found = false;
+    std::u16string out;
+    AppendUtf8(out, ResolvePrefix(n, PrefixOf(n.name()), found));
+    return out;
+}
+
+std::string_view LocalName(pugi::xml_node_struct* Node)
+{
+    const char* name = xml_node(Node).name();
+    const char* colon = std::strrchr(name, ':');
+    return colon ? std::string_view(colon + 1) : std::string_view(name);
+}
+
+bool IsElement(pugi::xml_node_struct* Node)
+{
+    return Node && xml_node(Node).type() == pugi::node_element;
+}
+
+bool IsNamed(pugi::xml_node_struct* Node, std::string_view Name)
+{
+    return IsElement(Node) && SameAscii(LocalName(Node), Name);
+}
+
+pugi::xml_node_struct* FindChild(pugi::xml_node_struct* Node, std::string_view Name)
+{
+    if (!Node)
+        return nullptr;
+    for (xml_node c = xml_node(Node).first_child(); c; c = c.next_sibling())
+        if (IsNamed(c.internal_object(), Name))
+            return c.internal_object();
+    return nullptr;
+}
+
+std::u16string NodeText(pugi::xml_node_struct* Node)
+{
+    std::u16string out;
+    xml_node top(Node);
+    if (!top)
+        return out;
+    xml_node n = top;
+    for (;;) {
+        if (n.type() == pugi::node_pcdata || n.type() == pugi::node_cdata)
+            AppendUtf8(out, n.value());
+        if (n.first_child()) {
+            n = n.first_child();
+            continue;
+        }
+        while (n != top && !n.next_sibling())
+            n = n.parent();
+        if (n == top)
+            return out;
+        n = n.next_sibling();
+    }
+}
+
+std::u16string ChildText(pugi::xml_node_struct* Node, std::string_view Name)
+{
+    return Trim(NodeText(FindChild(Node, Name)));
+}
+
+std::u16string AttrText(pugi::xml_node_struct* Element, std::string_view Name)
+{
+    if (!Element)
+        return {};
+    pugi::xml_attribute a = xml_node(Element).attribute(std::string(Name).c_str());
+    if (!a)
+        return {};
+    std::u16string out;
+    AppendUtf8(out, a.value());
+    return Trim(out);
+}
+
+std::u16string NodeXml(pugi::xml_node_struct* Node)
+{
+    std::u16string out;
+    xml_node n(Node);
+    if (!n)
+        return out;
+    xml_node root = n;
+    while (root.parent() && root.parent().type() == pugi::node_element)
+        root = root.parent();
+    bool found = false;
+    std::string_view rootNs = ResolvePrefix(root, PrefixOf(root.name()), found);
+
+    bool foreignDefault = false;
+    if (n.type() == pugi::node_element && !n.attribute("xmlns") && PrefixOf(n.name()).empty()) {
+        std::string_view uri = ResolvePrefix(n.parent(), "", found);
+        foreignDefault = found && uri != rootNs;
+    }
+    if (!foreignDefault && !UsesPrefixes(n)) {
+        AppendNodeXml(out, n);
+        return out;
+    }
+    pugi::xml_document scratch;
+    xml_node copy = scratch.append_copy(n);
+    FitToDefaultNamespace(n, copy, rootNs);
+    AppendNodeXml(out, copy);
+    return out;
+}
+
+void AppendUtf8(std::u16string& Out, std::string_view Utf8)
+{
+    std::size_t i = 0;
+    const std::size_t n = Utf8.size();
+    while (i < n) {
+        std::size_t ascii = i;
+        while (ascii < n && static_cast<unsigned char>(Utf8[ascii]) < 0x80)
+            ++ascii;
+        Out.append(Utf8.begin() + static_cast<std::ptrdiff_t>(i), Utf8.begin() + static_cast<std::ptrdiff_t>(ascii));
+        i = ascii;
+        std::size_t wide = i;
+        while (wide < n && static_cast<unsigned char>(Utf8[wide]) >= 0x80)
+            ++wide;
+        if (wide > i)
+            Out += Utf8ToU16(Utf8.substr(i, wide - i));
+        i = wide;
+    }
+}
