@@ -17,6 +17,22 @@ bool IsDigit(char16_t C)
     return C >= u'0' && C <= u'9';
 }
 
+// Some programs put preamble records (T0 to T9) in front of the GAEB 90 data.
+// Such a record is recognised by its fixed form: 80 columns, the last six a
+// sequence number.
+bool IsGaeb90Preamble(std::u16string_view T)
+{
+    if (T.size() < 2 || T[0] != u'T' || !IsDigit(T[1]))
+        return false;
+    std::u16string_view line = T.substr(0, T.find_first_of(u"\r\n"));
+    if (line.size() != 80)
+        return false;
+    for (std::size_t i = 74; i < 80; ++i)
+        if (!IsDigit(line[i]))
+            return false;
+    return true;
+}
+
 } // namespace
 
 std::unique_ptr<TGaebDoc> LoadGaebFile(const std::string& FileName)
@@ -31,7 +47,7 @@ std::unique_ptr<TGaebDoc> LoadGaebFile(const std::string& FileName)
         return LoadP2000(FileName);
     if (StartsTextAscii(t, u"<?xml") || FindTextAscii(head, u"<GAEB") != std::u16string::npos)
         return LoadGaebXmlFile(FileName);
-    if (t.size() >= 2 && IsDigit(t[0]) && IsDigit(t[1]))
+    if ((t.size() >= 2 && IsDigit(t[0]) && IsDigit(t[1])) || IsGaeb90Preamble(t))
         throw EGaebError("GAEB 90 (D8x, Festformat) wird derzeit nicht unterstützt.");
     throw EGaebError("Unbekanntes Dateiformat - keine GAEB-2000- oder GAEB-XML-Datei.");
 }

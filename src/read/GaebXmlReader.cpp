@@ -202,6 +202,9 @@ void TXmlLoader::ReadBody(pugi::xml_node_struct* Body, const std::u16string& Pre
             range.KurztextOrig = range.Kurztext;
             range.KurztextRaw = NodeXml(label);
             ReadBody(FindChild(child, "BoQBody"), range.OZ, Level + 1, &range, range.Children);
+        } else if (IsNamed(child, "Remark")) {
+            // Remarks may stand between the ranges of a body; skipping them would drop their text on saving.
+            ReadRemark(child, Parent, Target);
         } else if (IsNamed(child, "Itemlist")) {
             for (xml_node e = c.first_child(); e; e = e.next_sibling()) {
                 if (IsNamed(e.internal_object(), "Item"))

@@ -248,6 +248,8 @@ TEST(XmlLoader, OrdinalNumbers)
          Lv("<Foo><Itemlist><Item RNoPart=\"1\"/></Itemlist></Foo>" + Item("RNoPart=\"2\"") +
             "<Itemlist><MarkupItem RNoPart=\"3\"/><Remark/></Itemlist>"),
          {"0002", "-"}, {2, 2, 4}},
+        {"remarks between ranges", Lv("<Remark/>" + Ctgy("1", "<Remark/>" + Ctgy("2", "")) + "<PerfDescr/>"),
+         {"-", "01 T1", "  -", "  01.02 T2"}, {2, 2, 4}},
         {"names ignore case", Lv("<boqctgy RNoPart=\"4\"><boqbody><ITEMLIST><item RNoPart=\"1\"/></ITEMLIST></boqbody></boqctgy>"),
          {"04", "  04.0001"}, {2, 2, 4}},
     };
