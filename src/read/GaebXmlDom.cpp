@@ -6,6 +6,7 @@
 
 #include <pugixml.hpp>
 
+#include <cstdint>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -184,16 +185,10 @@ std::pair<std::size_t, std::size_t> LineAndColumn(std::string_view Text, std::si
                      std::to_string(line) + ", Spalte " + std::to_string(column) + ").");
 }
 
-struct TU16Writer : pugi::xml_writer {
-    std::u16string& Out;
-    explicit TU16Writer(std::u16string& AOut) : Out(AOut) {}
-    void write(const void* Data, std::size_t Size) override
-    {
-        std::size_t n = Size / sizeof(char16_t);
-        std::size_t old = Out.size();
-        Out.resize(old + n);
-        std::memcpy(Out.data() + old, Data, n * sizeof(char16_t));
-    }
+struct TStringWriter : pugi::xml_writer {
+    std::string& Out;
+    explicit TStringWriter(std::string& AOut) : Out(AOut) {}
+    void write(const void* Data, std::size_t Size) override { Out.append(static_cast<const char*>(Data), Size); }
 };
 
 std::string_view PrefixOf(const char* Name)
@@ -324,18 +319,114 @@ void FitToDefaultNamespace(xml_node Source, xml_node Copy, std::string_view Root
     }
 }
 
+// The markup as UTF-8 first: the parser's own UTF-16 output is much slower
+// than printing UTF-8 and widening it here.
 void AppendNodeXml(std::u16string& Out, xml_node Node)
 {
-    TU16Writer writer(Out);
-    Node.print(writer, "", pugi::format_raw, pugi::encoding_utf16);
+    thread_local std::string utf8;
+    utf8.clear();
+    TStringWriter writer(utf8);
+    Node.print(writer, "", pugi::format_raw, pugi::encoding_utf8);
+    AppendUtf8(Out, utf8);
+}
+
+bool IsFoldable(unsigned char C)
+{
+    return C == '\t' || C == '\n' || C == '\r' || C == ' ';
+}
+
+// Whether eight ASCII bytes hold a control character (TAB, LF, CR among
+// them) or a blank followed by a blank: only then is anything to fold.
+bool HasFoldable(std::uint64_t Block)
+{
+    constexpr std::uint64_t ones = 0x0101010101010101ull;
+    constexpr std::uint64_t highs = 0x8080808080808080ull;
+    // Bytes below 0x20 (the block has no high bits, so no borrow crosses bytes).
+    if ((Block - ones * 0x20) & highs)
+        return true;
+    std::uint64_t blanks = Block ^ (ones * 0x20);
+    std::uint64_t isBlank = (blanks - ones) & ~blanks & highs; // high bit set where the byte is a blank
+    return (isBlank & (isBlank >> 8)) != 0 || (isBlank >> 56) != 0;
+}
+
+// Decodes UTF-8 into Out (room for one unit per byte); invalid bytes become
+// U+FFFD one by one. Collapse folds every run of TAB, LF, CR and blank to one blank.
+char16_t* DecodeUtf8(const char* Begin, const char* End, char16_t* Out, bool Collapse)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(Begin);
+    const auto* e = reinterpret_cast<const unsigned char*>(End);
+    while (p < e) {
+        // Eight ASCII bytes at a time while there is nothing to fold.
+        while (e - p >= 8) {
+            std::uint64_t block;
+            std::memcpy(&block, p, 8);
+            if (block & 0x8080808080808080ull)
+                break;
+            if (Collapse && HasFoldable(block))
+                break;
+            for (int k = 0; k < 8; ++k)
+                Out[k] = p[k];
+            Out += 8;
+            p += 8;
+        }
+        if (p >= e)
+            break;
+        unsigned char c = *p;
+        if (c < 0x80) {
+            if (Collapse && IsFoldable(c)) {
+                *Out++ = u' ';
+                while (++p < e && IsFoldable(*p)) {
+                }
+                continue;
+            }
+            *Out++ = c;
+            ++p;
+            continue;
+        }
+        int len = 0;
+        char32_t cp = 0;
+        char32_t min = 0;
+        if ((c & 0xE0) == 0xC0) { len = 2; cp = c & 0x1F; min = 0x80; }
+        else if ((c & 0xF0) == 0xE0) { len = 3; cp = c & 0x0F; min = 0x800; }
+        else if ((c & 0xF8) == 0xF0) { len = 4; cp = c & 0x07; min = 0x10000; }
+        bool ok = len > 0 && e - p >= len;
+        for (int k = 1; ok && k < len; ++k) {
+            if ((p[k] & 0xC0) != 0x80)
+                ok = false;
+            else
+                cp = (cp << 6) | (p[k] & 0x3F);
+        }
+        if (ok && (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)))
+            ok = false;
+        if (!ok) {
+            *Out++ = u'\uFFFD';
+            ++p;
+            continue;
+        }
+        if (cp >= 0x10000) {
+            cp -= 0x10000;
+            *Out++ = static_cast<char16_t>(0xD800 + (cp >> 10));
+            *Out++ = static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
+        } else {
+            *Out++ = static_cast<char16_t>(cp);
+        }
+        p += len;
+    }
+    return Out;
 }
 
 } // namespace
 
-std::shared_ptr<pugi::xml_document> ParseXmlFile(const std::string& FileName)
+std::shared_ptr<pugi::xml_document> ParseXmlFile(const std::string& FileName, bool& NamespacesBelowRoot)
 {
     auto parsed = std::make_shared<TParsedXml>();
     parsed->Text = TextAsUtf8(ReadWholeFile(FileName));
+    // Counted before the parser rewrites the text in place.
+    std::size_t declarations = 0;
+    const std::string_view text = parsed->Text;
+    for (std::size_t p = text.find("xmlns"); p != std::string_view::npos; p = text.find("xmlns", p + 5))
+        ++declarations;
+
     const unsigned options = pugi::parse_default | pugi::parse_ws_pcdata | pugi::parse_comments | pugi::parse_pi;
     pugi::xml_parse_result result =
         parsed->Doc.load_buffer_inplace(parsed->Text.data(), parsed->Text.size(), options, pugi::encoding_utf8);
@@ -348,6 +439,8 @@ std::shared_ptr<pugi::xml_document> ParseXmlFile(const std::string& FileName)
             FailNotWellFormed(FileName, "mehr als ein Wurzelelement", at > 0 ? static_cast<std::size_t>(at - 1) : 0);
         }
     }
+    xml_node root = parsed->Doc.document_element();
+    NamespacesBelowRoot = !IsPlainName(root.name()) || declarations != (root.attribute("xmlns") ? 1u : 0u);
     return std::shared_ptr<pugi::xml_document>(parsed, &parsed->Doc);
 }
 
@@ -433,12 +526,16 @@ std::u16string AttrText(pugi::xml_node_struct* Element, std::string_view Name)
     return Trim(out);
 }
 
-std::u16string NodeXml(pugi::xml_node_struct* Node)
+std::u16string NodeXml(pugi::xml_node_struct* Node, bool FitNamespaces)
 {
     std::u16string out;
     xml_node n(Node);
     if (!n)
         return out;
+    if (!FitNamespaces) {
+        AppendNodeXml(out, n);
+        return out;
+    }
     xml_node root = n;
     while (root.parent() && root.parent().type() == pugi::node_element)
         root = root.parent();
@@ -463,19 +560,17 @@ std::u16string NodeXml(pugi::xml_node_struct* Node)
 
 void AppendUtf8(std::u16string& Out, std::string_view Utf8)
 {
-    std::size_t i = 0;
-    const std::size_t n = Utf8.size();
-    while (i < n) {
-        std::size_t ascii = i;
-        while (ascii < n && static_cast<unsigned char>(Utf8[ascii]) < 0x80)
-            ++ascii;
-        Out.append(Utf8.begin() + static_cast<std::ptrdiff_t>(i), Utf8.begin() + static_cast<std::ptrdiff_t>(ascii));
-        i = ascii;
-        std::size_t wide = i;
-        while (wide < n && static_cast<unsigned char>(Utf8[wide]) >= 0x80)
-            ++wide;
-        if (wide > i)
-            Out += Utf8ToU16(Utf8.substr(i, wide - i));
-        i = wide;
-    }
+    std::size_t old = Out.size();
+    // UTF-16 never needs more code units than UTF-8 has bytes.
+    Out.resize(old + Utf8.size());
+    char16_t* end = DecodeUtf8(Utf8.data(), Utf8.data() + Utf8.size(), Out.data() + old, false);
+    Out.resize(static_cast<std::size_t>(end - Out.data()));
+}
+
+void AppendUtf8Collapsed(std::u16string& Out, std::string_view Utf8)
+{
+    std::size_t old = Out.size();
+    Out.resize(old + Utf8.size());
+    char16_t* end = DecodeUtf8(Utf8.data(), Utf8.data() + Utf8.size(), Out.data() + old, true);
+    Out.resize(static_cast<std::size_t>(end - Out.data()));
 }

@@ -16,7 +16,9 @@
 // ISO-8859-1, windows-1252). Raises EGaebError when the file cannot be read
 // or is not well-formed; the message names line and column. The document
 // owns the file's text, so its nodes stay valid as long as the document.
-std::shared_ptr<pugi::xml_document> ParseXmlFile(const std::string& FileName);
+// NamespacesBelowRoot tells whether NodeXml may have to adjust namespaces:
+// false when the only declaration is a default namespace on an unprefixed root.
+std::shared_ptr<pugi::xml_document> ParseXmlFile(const std::string& FileName, bool& NamespacesBelowRoot);
 
 // The root element of the document, or null.
 pugi::xml_node_struct* RootElement(const pugi::xml_document& Doc);
@@ -42,7 +44,10 @@ std::u16string AttrText(pugi::xml_node_struct* Element, std::string_view Name);
 // The result fits into a document whose root declares the root's namespace as
 // default namespace: names whose prefix stands for that namespace lose the
 // prefix, and other prefixes declared outside the element are declared on it.
-std::u16string NodeXml(pugi::xml_node_struct* Node);
+// FitNamespaces false skips that work for documents that need none.
+std::u16string NodeXml(pugi::xml_node_struct* Node, bool FitNamespaces = true);
 
 // Appends UTF-8 text; invalid sequences become U+FFFD.
 void AppendUtf8(std::u16string& Out, std::string_view Utf8);
+// The same with every run of TAB, LF, CR and blank folded to one blank.
+void AppendUtf8Collapsed(std::u16string& Out, std::string_view Utf8);

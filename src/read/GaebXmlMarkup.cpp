@@ -6,19 +6,28 @@
 
 #include <pugixml.hpp>
 
+#include <cstring>
 #include <vector>
 
 namespace {
 
 using pugi::xml_node;
 
-std::string LowerAscii(std::string_view S)
+char LowerAscii(char C)
 {
-    std::string out(S);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return out;
+    return (C >= 'A' && C <= 'Z') ? static_cast<char>(C - 'A' + 'a') : C;
+}
+
+// The local name in ASCII lower case when it is one of the names the markup
+// knows (all short), else empty.
+std::string_view KnownName(pugi::xml_node_struct* Element, char (&Buffer)[8])
+{
+    std::string_view name = LocalName(Element);
+    if (name.size() >= sizeof Buffer)
+        return {};
+    for (std::size_t i = 0; i < name.size(); ++i)
+        Buffer[i] = LowerAscii(name[i]);
+    return std::string_view(Buffer, name.size());
 }
 
 // Whitespace between elements (indentation) carries no text.
@@ -69,7 +78,8 @@ TRunStyle StyleOf(pugi::xml_node_struct* Element, TRunStyle Inherited)
     TRunStyle style = Inherited;
     if (!Element)
         return style;
-    std::string name = LowerAscii(LocalName(Element));
+    char buffer[8];
+    std::string_view name = KnownName(Element, buffer);
     if (name == "b" || name == "strong")
         style.Include(rsBold);
     else if (name == "i" || name == "em")
@@ -79,16 +89,25 @@ TRunStyle StyleOf(pugi::xml_node_struct* Element, TRunStyle Inherited)
 
     const char* attr = xml_node(Element).attribute("style").value();
     if (*attr) {
-        std::string css;
+        // Lower case without blanks; trimming changes nothing for the substring tests.
+        std::size_t length = std::strlen(attr);
+        char local[256];
+        std::string heap;
+        char* css = local;
+        if (length > sizeof local) {
+            heap.resize(length);
+            css = heap.data();
+        }
+        std::size_t n = 0;
         for (const char* p = attr; *p; ++p)
             if (*p != ' ')
-                css += *p;
-        css = LowerAscii(css); // trimming is implied: blanks are gone and controls never match
-        if (css.find("font-weight:bold") != std::string::npos)
+                css[n++] = LowerAscii(*p);
+        std::string_view v(css, n);
+        if (v.find("font-weight:bold") != std::string_view::npos)
             style.Include(rsBold);
-        if (css.find("font-style:italic") != std::string::npos)
+        if (v.find("font-style:italic") != std::string_view::npos)
             style.Include(rsItalic);
-        if (css.find("text-decoration:underline") != std::string::npos)
+        if (v.find("text-decoration:underline") != std::string_view::npos)
             style.Include(rsUnderline);
     }
     return style;
@@ -99,9 +118,11 @@ TRichText MarkupToParas(pugi::xml_node_struct* Element)
     if (!Element)
         return {};
     TRichBuilder builder;
-    std::u16string text;
+    // Scratch buffers keep their capacity from call to call.
+    thread_local std::u16string text;
     // An explicit stack rather than recursion: nesting depth is up to the file.
-    std::vector<TOpenElement> open;
+    thread_local std::vector<TOpenElement> open;
+    open.clear();
     open.push_back({xml_node(Element).first_child(), TRunStyle(), TClose::Nothing});
     while (!open.empty()) {
         TOpenElement& top = open.back();
@@ -121,7 +142,8 @@ TRichText MarkupToParas(pugi::xml_node_struct* Element)
 
         switch (node.type()) {
         case pugi::node_element: {
-            std::string name = LowerAscii(LocalName(node.internal_object()));
+            char buffer[8];
+            std::string_view name = KnownName(node.internal_object(), buffer);
             if (name == "br") {
                 builder.EndPara();
                 break;
@@ -144,8 +166,8 @@ TRichText MarkupToParas(pugi::xml_node_struct* Element)
             if (IsIndentation(node.value()))
                 break;
             text.clear();
-            AppendUtf8(text, node.value());
-            builder.AddText(CollapseSpaces(text), style);
+            AppendUtf8Collapsed(text, node.value());
+            builder.AddText(text, style);
             break;
         default:
             break;

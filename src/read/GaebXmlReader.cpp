@@ -67,13 +67,8 @@ std::u16string JoinOZ(const std::u16string& Prefix, const std::u16string& Part)
     return Prefix + u"." + Part;
 }
 
-bool ParseNumber(xml_node_struct* Parent, std::string_view Name, double& Value)
-{
-    return ParseInvariantNumber(ChildText(Parent, Name), Value);
-}
-
 // Short and long text of a position or remark from Description/CompleteText.
-void ReadTexts(xml_node_struct* Element, TGaebItem& Item)
+void ReadTexts(xml_node_struct* Element, TGaebItem& Item, bool FitNamespaces)
 {
     xml_node_struct* complete = Path(Element, {"Description", "CompleteText"});
     if (!complete)
@@ -81,10 +76,10 @@ void ReadTexts(xml_node_struct* Element, TGaebItem& Item)
     xml_node_struct* outline = FindChild(complete, "OutlineText");
     Item.Kurztext = ParasToPlain(MarkupToParas(outline));
     Item.KurztextOrig = Item.Kurztext;
-    Item.KurztextRaw = NodeXml(outline);
+    Item.KurztextRaw = NodeXml(outline, FitNamespaces);
     xml_node_struct* detail = FindChild(complete, "DetailTxt");
     Item.Langtext = MarkupToParas(detail);
-    Item.LangtextRaw = NodeXml(detail);
+    Item.LangtextRaw = NodeXml(detail, FitNamespaces);
 }
 
 TGaebItem& AddItem(TGaebItemKind Kind, xml_node_struct* Element, TGaebItem* Parent,
@@ -113,7 +108,7 @@ void ReadAddress(xml_node_struct* Address, std::vector<std::u16string>& Lines)
 
 std::unique_ptr<TGaebDoc> TXmlLoader::Load(const std::string& FileName)
 {
-    std::shared_ptr<pugi::xml_document> dom = ParseXmlFile(FileName);
+    std::shared_ptr<pugi::xml_document> dom = ParseXmlFile(FileName, FFitNamespaces);
     xml_node_struct* root = RootElement(*dom);
 
     auto doc = std::make_unique<TGaebDoc>();
@@ -141,7 +136,7 @@ std::unique_ptr<TGaebDoc> TXmlLoader::Load(const std::string& FileName)
         doc->Waehrung = awardCur;
 
     xml_node_struct* own = FindChild(award, "OWN");
-    doc->XmlOwnRaw = NodeXml(own);
+    doc->XmlOwnRaw = NodeXml(own, FFitNamespaces);
     if (own) {
         doc->VergNr = ChildText(own, "AwardNo");
         if (xml_node_struct* address = FindChild(own, "Address"))
@@ -152,7 +147,7 @@ std::unique_ptr<TGaebDoc> TXmlLoader::Load(const std::string& FileName)
         for (xml_node c = xml_node(award).first_child(); c; c = c.next_sibling()) {
             if (!IsNamed(c.internal_object(), "AddText"))
                 continue;
-            doc->XmlAddTextRaw += NodeXml(c.internal_object());
+            doc->XmlAddTextRaw += NodeXml(c.internal_object(), FFitNamespaces);
             xml_node_struct* detail = FindChild(c.internal_object(), "DetailAddText");
             AppendParas(doc->Vorbemerkungen, MarkupToParas(detail ? detail : c.internal_object()));
         }
@@ -200,7 +195,7 @@ void TXmlLoader::ReadBody(pugi::xml_node_struct* Body, const std::u16string& Pre
             xml_node_struct* label = FindChild(child, "LblTx");
             range.Kurztext = ParasToPlain(MarkupToParas(label));
             range.KurztextOrig = range.Kurztext;
-            range.KurztextRaw = NodeXml(label);
+            range.KurztextRaw = NodeXml(label, FFitNamespaces);
             ReadBody(FindChild(child, "BoQBody"), range.OZ, Level + 1, &range, range.Children);
         } else if (IsNamed(child, "Remark")) {
             // Remarks may stand between the ranges of a body; skipping them would drop their text on saving.
@@ -222,12 +217,28 @@ void TXmlLoader::ReadItem(pugi::xml_node_struct* Element, const std::u16string& 
     TGaebItem& item = AddItem(gkPosition, Element, Parent, Target);
     item.OZ = JoinOZ(Prefix, ZeroPad(AttrText(Element, "RNoPart"), FItemLen)) + AttrText(Element, "RNoIndex");
 
-    item.HasMenge = ParseNumber(Element, "Qty", item.Menge);
-    item.ME = ChildText(Element, "QU");
-    item.HasEP = ParseNumber(Element, "UP", item.EP);
-    item.HasGP = ParseNumber(Element, "IT", item.GP);
+    // One pass over the children finds the first of each element; a position has many.
+    enum { Qty, QU, UP, IT, Provis, ALNGroupNo, ALNSerNo, Count };
+    static constexpr std::string_view names[Count] = {"Qty", "QU", "UP", "IT", "Provis", "ALNGroupNo", "ALNSerNo"};
+    xml_node_struct* found[Count] = {};
+    for (xml_node c = xml_node(Element).first_child(); c; c = c.next_sibling()) {
+        if (c.type() != pugi::node_element)
+            continue;
+        for (int k = 0; k < Count; ++k) {
+            if (!found[k] && IsNamed(c.internal_object(), names[k])) {
+                found[k] = c.internal_object();
+                break;
+            }
+        }
+    }
+    auto text = [&](int k) { return Trim(NodeText(found[k])); };
 
-    item.BedarfRaw = ChildText(Element, "Provis");
+    item.HasMenge = ParseInvariantNumber(text(Qty), item.Menge);
+    item.ME = text(QU);
+    item.HasEP = ParseInvariantNumber(text(UP), item.EP);
+    item.HasGP = ParseInvariantNumber(text(IT), item.GP);
+
+    item.BedarfRaw = text(Provis);
     if (SameTextAscii(item.BedarfRaw, u"WithoutTotal")) {
         item.Bedarf = u"Bedarfsposition ohne GB";
         item.Excluded = true;
@@ -236,9 +247,9 @@ void TXmlLoader::ReadItem(pugi::xml_node_struct* Element, const std::u16string& 
     }
 
     // The raw marks go back unchanged when the document is written again.
-    item.AltGruppeNr = ChildText(Element, "ALNGroupNo");
-    item.AltLfdNr = ChildText(Element, "ALNSerNo");
-    if (FindChild(Element, "ALNGroupNo")) {
+    item.AltGruppeNr = text(ALNGroupNo);
+    item.AltLfdNr = text(ALNSerNo);
+    if (found[ALNGroupNo]) {
         const std::u16string& group = item.AltGruppeNr;
         const std::u16string& serial = item.AltLfdNr;
         if (!serial.empty() && serial != u"0") {
@@ -249,12 +260,12 @@ void TXmlLoader::ReadItem(pugi::xml_node_struct* Element, const std::u16string& 
         }
     }
 
-    ReadTexts(Element, item);
+    ReadTexts(Element, item, FFitNamespaces);
 }
 
 void TXmlLoader::ReadRemark(pugi::xml_node_struct* Element, TGaebItem* Parent, TItemList& Target)
 {
-    ReadTexts(Element, AddItem(gkHinweis, Element, Parent, Target));
+    ReadTexts(Element, AddItem(gkHinweis, Element, Parent, Target), FFitNamespaces);
 }
 
 std::unique_ptr<TGaebDoc> LoadGaebXmlFile(const std::string& FileName)

@@ -41,6 +41,7 @@ private:
     std::vector<std::int32_t> FLens; // Length of every "BoQLevel" breakdown entry, in file order
     std::int32_t FItemLen = 0;       // Length of the "Item" breakdown entry
     std::u16string FNamespace;       // namespace URI of the root element
+    bool FFitNamespaces = true;      // serialized markup may need namespace adjustments
 };
 
 // Creates a TXmlLoader, loads the file and returns its document.
