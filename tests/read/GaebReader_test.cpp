@@ -5,6 +5,7 @@
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <pugixml.hpp>
 
 #include <functional>
 
@@ -189,6 +190,28 @@ TTagCount CountItems(const TGaebDoc& Doc)
     return count;
 }
 
+// The writer puts stored markup unchanged into a document whose root declares
+// the namespace as default; each piece must be well-formed there.
+void ExpectInsertableMarkup(const TGaebDoc& Doc)
+{
+    std::vector<std::u16string> pieces = {Doc.XmlOwnRaw, Doc.XmlAddTextRaw};
+    std::function<void(const std::vector<std::unique_ptr<TGaebItem>>&)> walk =
+        [&](const std::vector<std::unique_ptr<TGaebItem>>& Items) {
+            for (const auto& i : Items) {
+                pieces.push_back(i->KurztextRaw);
+                pieces.push_back(i->LangtextRaw);
+                walk(i->Children);
+            }
+        };
+    walk(Doc.Items);
+    for (const std::u16string& piece : pieces) {
+        std::string xml = "<GAEB xmlns=\"" + S8(Doc.XmlNamespace) + "\">" + S8(piece) + "</GAEB>";
+        pugi::xml_document check;
+        pugi::xml_parse_result r = check.load_buffer(xml.data(), xml.size(), pugi::parse_default | pugi::parse_ws_pcdata);
+        ASSERT_TRUE(r) << r.description() << ": " << S8(piece).substr(0, 200);
+    }
+}
+
 TEST(GaebCorpus, EveryFileLoadsOrIsRefusedByItsFormat)
 {
     if (!SharedAvailable("gaeb-corpus"))
@@ -226,6 +249,7 @@ TEST(GaebCorpus, EveryFileLoadsOrIsRefusedByItsFormat)
             EXPECT_EQ(items.Ranges, tags.Ranges);
             EXPECT_EQ(items.Positions, tags.Positions);
             EXPECT_EQ(items.Remarks, tags.Remarks);
+            ExpectInsertableMarkup(*doc);
         }
     }
     EXPECT_GT(xmlFiles, 30);
