@@ -356,6 +356,17 @@ char16_t* DecodeUtf8(const char* Begin, const char* End, char16_t* Out, bool Col
     const auto* p = reinterpret_cast<const unsigned char*>(Begin);
     const auto* e = reinterpret_cast<const unsigned char*>(End);
     while (p < e) {
+        // Long ASCII stretches (markup) a cache line at a time.
+        while (!Collapse && e - p >= 32) {
+            std::uint64_t block[4];
+            std::memcpy(block, p, 32);
+            if ((block[0] | block[1] | block[2] | block[3]) & 0x8080808080808080ull)
+                break;
+            for (int k = 0; k < 32; ++k)
+                Out[k] = p[k];
+            Out += 32;
+            p += 32;
+        }
         // Eight ASCII bytes at a time while there is nothing to fold.
         while (e - p >= 8) {
             std::uint64_t block;

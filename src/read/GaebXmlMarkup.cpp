@@ -31,13 +31,13 @@ std::string_view KnownName(pugi::xml_node_struct* Element, char (&Buffer)[8])
 }
 
 // Whitespace between elements (indentation) carries no text.
-bool IsIndentation(const char* Text)
+bool IsIndentation(std::string_view Text)
 {
     bool lineFeed = false;
-    for (const char* p = Text; *p; ++p) {
-        if (static_cast<unsigned char>(*p) > ' ')
+    for (char c : Text) {
+        if (static_cast<unsigned char>(c) > ' ')
             return false;
-        if (*p == '\n')
+        if (c == '\n')
             lineFeed = true;
     }
     return lineFeed;
@@ -73,13 +73,12 @@ std::u16string CollapseSpaces(std::u16string_view Text)
     return out;
 }
 
-TRunStyle StyleOf(pugi::xml_node_struct* Element, TRunStyle Inherited)
+namespace {
+
+// StyleOf for an element whose known lower-case name is already at hand.
+TRunStyle StyleOfNamed(pugi::xml_node_struct* Element, std::string_view name, TRunStyle Inherited)
 {
     TRunStyle style = Inherited;
-    if (!Element)
-        return style;
-    char buffer[8];
-    std::string_view name = KnownName(Element, buffer);
     if (name == "b" || name == "strong")
         style.Include(rsBold);
     else if (name == "i" || name == "em")
@@ -111,6 +110,16 @@ TRunStyle StyleOf(pugi::xml_node_struct* Element, TRunStyle Inherited)
             style.Include(rsUnderline);
     }
     return style;
+}
+
+} // namespace
+
+TRunStyle StyleOf(pugi::xml_node_struct* Element, TRunStyle Inherited)
+{
+    if (!Element)
+        return Inherited;
+    char buffer[8];
+    return StyleOfNamed(Element, KnownName(Element, buffer), Inherited);
 }
 
 TRichText MarkupToParas(pugi::xml_node_struct* Element)
@@ -150,7 +159,7 @@ TRichText MarkupToParas(pugi::xml_node_struct* Element)
             }
             if (name == "image" || name == "img")
                 break;
-            TRunStyle childStyle = StyleOf(node.internal_object(), style);
+            TRunStyle childStyle = StyleOfNamed(node.internal_object(), name, style);
             TClose close = TClose::Nothing;
             if (name == "p" || name == "div" || name == "tr") {
                 builder.SoftBreak();
@@ -163,12 +172,15 @@ TRichText MarkupToParas(pugi::xml_node_struct* Element)
         }
         case pugi::node_pcdata:
         case pugi::node_cdata:
-            if (IsIndentation(node.value()))
+        {
+            std::string_view value = node.value();
+            if (IsIndentation(value))
                 break;
             text.clear();
-            AppendUtf8Collapsed(text, node.value());
+            AppendUtf8Collapsed(text, value);
             builder.AddText(text, style);
             break;
+        }
         default:
             break;
         }
