@@ -6,8 +6,10 @@
 
 #include <pugixml.hpp>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -248,57 +250,88 @@ bool UsesPrefixes(xml_node Top)
 }
 
 // Rewrites a copy of Source (Copy has the same shape) so that it can stand in
-// a document whose default namespace is RootNs.
+// a document whose default namespace is RootNs. One walk with the prefix
+// bindings of the subtree kept on a stack, so deep nesting costs no more than
+// wide markup.
 void FitToDefaultNamespace(xml_node Source, xml_node Copy, std::string_view RootNs)
 {
-    std::vector<std::pair<std::string, std::string>> outside; // prefixes declared above Source
-    auto declareOutside = [&](xml_node At, std::string_view Prefix) {
+    struct TBinding {
+        std::string_view Prefix, Uri;
+        xml_node Owner;    // the element of the subtree that declares it
+        int Shadowed = -1; // the binding of the same prefix it hides, or -1
+    };
+    std::vector<TBinding> scope;                      // innermost last
+    std::unordered_map<std::string_view, int> latest; // prefix -> its innermost binding in scope
+    struct TOutside {
+        bool Found = false;
+        std::string_view Uri;
+    };
+    std::unordered_map<std::string_view, TOutside> above; // bindings above Source, resolved once
+    std::vector<std::string_view> outside;                // prefixes bound above Source and used inside
+
+    auto resolve = [&](std::string_view Prefix, bool& FromAbove) -> const std::string_view* {
+        auto i = latest.find(Prefix);
+        if (i != latest.end()) {
+            FromAbove = false;
+            return &scope[static_cast<std::size_t>(i->second)].Uri;
+        }
+        auto [j, added] = above.try_emplace(Prefix);
+        if (added)
+            j->second.Uri = ResolvePrefix(Source.parent(), Prefix, j->second.Found);
+        FromAbove = true;
+        return j->second.Found ? &j->second.Uri : nullptr;
+    };
+    auto use = [&](std::string_view Prefix) {
         if (Prefix.empty() || Prefix == "xml" || Prefix == "xmlns")
             return;
-        bool found = false;
-        std::string_view uri = ResolvePrefix(At, Prefix, found);
-        if (!found)
-            return;
-        bool inside = false;
-        for (xml_node n = At; n; n = n.parent()) {
-            if (n.attribute(("xmlns:" + std::string(Prefix)).c_str())) {
-                inside = true;
-                break;
-            }
-            if (n == Source)
-                break;
-        }
-        if (inside)
-            return;
-        for (const auto& [p, u] : outside)
-            if (p == Prefix)
-                return;
-        outside.emplace_back(std::string(Prefix), std::string(uri));
+        bool fromAbove = false;
+        if (resolve(Prefix, fromAbove) && fromAbove &&
+            std::find(outside.begin(), outside.end(), Prefix) == outside.end())
+            outside.push_back(Prefix);
     };
 
     xml_node s = Source;
     xml_node c = Copy;
     for (;;) {
         if (s.type() == pugi::node_element) {
+            for (pugi::xml_attribute a : s.attributes()) {
+                if (std::strncmp(a.name(), "xmlns:", 6) != 0)
+                    continue;
+                std::string_view prefix = a.name() + 6;
+                auto [i, added] = latest.try_emplace(prefix, -1);
+                scope.push_back(TBinding{prefix, a.value(), s, i->second});
+                i->second = static_cast<int>(scope.size() - 1);
+            }
             std::string_view prefix = PrefixOf(s.name());
             if (!prefix.empty()) {
-                bool found = false;
-                std::string_view uri = ResolvePrefix(s, prefix, found);
-                if (found && !RootNs.empty() && uri == RootNs)
+                bool fromAbove = false;
+                const std::string_view* uri = resolve(prefix, fromAbove);
+                if (uri && !RootNs.empty() && *uri == RootNs)
                     c.set_name(s.name() + prefix.size() + 1);
                 else
-                    declareOutside(s, prefix);
+                    use(prefix);
             }
             for (pugi::xml_attribute a : s.attributes())
                 if (!IsNamespaceAttribute(a.name()))
-                    declareOutside(s, PrefixOf(a.name()));
+                    use(PrefixOf(a.name()));
         }
         if (s.first_child()) {
             s = s.first_child();
             c = c.first_child();
             continue;
         }
-        while (s != Source && !s.next_sibling()) {
+        // Leaving elements drops the bindings they declared.
+        for (;;) {
+            while (!scope.empty() && scope.back().Owner == s) {
+                const TBinding& b = scope.back();
+                if (b.Shadowed < 0)
+                    latest.erase(b.Prefix);
+                else
+                    latest[b.Prefix] = b.Shadowed;
+                scope.pop_back();
+            }
+            if (s == Source || s.next_sibling())
+                break;
             s = s.parent();
             c = c.parent();
         }
@@ -307,8 +340,8 @@ void FitToDefaultNamespace(xml_node Source, xml_node Copy, std::string_view Root
         s = s.next_sibling();
         c = c.next_sibling();
     }
-    for (const auto& [prefix, uri] : outside)
-        Copy.append_attribute(("xmlns:" + prefix).c_str()).set_value(uri.c_str());
+    for (std::string_view prefix : outside)
+        Copy.append_attribute(("xmlns:" + std::string(prefix)).c_str()).set_value(std::string(above[prefix].Uri).c_str());
 
     // A default namespace other than the root's, declared above the element, must travel with it.
     if (!Source.attribute("xmlns") && PrefixOf(Source.name()).empty()) {

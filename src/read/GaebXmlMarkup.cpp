@@ -76,14 +76,14 @@ std::u16string CollapseSpaces(std::u16string_view Text)
 namespace {
 
 // StyleOf for an element whose known lower-case name is already at hand.
-TRunStyle StyleOfNamed(pugi::xml_node_struct* Element, std::string_view name, TRunStyle Inherited)
+TRunStyle StyleOfNamed(pugi::xml_node_struct* Element, std::string_view Name, TRunStyle Inherited)
 {
     TRunStyle style = Inherited;
-    if (name == "b" || name == "strong")
+    if (Name == "b" || Name == "strong")
         style.Include(rsBold);
-    else if (name == "i" || name == "em")
+    else if (Name == "i" || Name == "em")
         style.Include(rsItalic);
-    else if (name == "u")
+    else if (Name == "u")
         style.Include(rsUnderline);
 
     const char* attr = xml_node(Element).attribute("style").value();

@@ -48,9 +48,13 @@ std::u16string GermanDate(const std::u16string& S)
     return S.substr(8, 2) + u"." + S.substr(5, 2) + u"." + S.substr(0, 4);
 }
 
+// Ordinal number parts are a few digits wide; a breakdown length beyond this
+// comes from a broken or hostile file and must not make huge strings.
+constexpr std::int32_t MaxPartWidth = 32;
+
 std::u16string ZeroPad(const std::u16string& S, std::int32_t Width)
 {
-    if (S.empty() || static_cast<std::int64_t>(S.size()) >= Width)
+    if (S.empty() || static_cast<std::int64_t>(S.size()) >= Width || Width > MaxPartWidth)
         return S;
     for (char16_t c : S)
         if (c < u'0' || c > u'9')

@@ -242,6 +242,7 @@ TEST(XmlLoader, OrdinalNumbers)
         {"no item entry", Lv(Ctgy("3", Item("RNoPart=\"7\"")), Bkdn("BoQLevel", "2") + Bkdn("Index", "1")),
          {"03 T3", "  03.7"}, {2, 0}},
         {"no breakdown", Lv(Ctgy("3", Item("RNoPart=\"7\"")), ""), {"3 T3", "  3.7"}, {0}},
+        {"absurd length", Lv(Item("RNoPart=\"7\""), Bkdn("Item", "2000000000")), {"7"}, {2000000000}},
         {"unparsable length", Lv(Item("RNoPart=\"7\""), Bkdn("boqlevel", "x") + Bkdn("ITEM", "3")), {"007"}, {0, 3}},
         {"empty parts", Lv(Ctgy("", Item("") + Item("RNoIndex=\"B\""))), {" T", "  ", "  B"}, {2, 2, 4}},
         {"other elements skipped",
@@ -405,6 +406,22 @@ TEST(XmlLoader, RootWithoutNamespaceOrWithPrefix)
     auto foreign = LoadBytes(std::string("<GAEB xmlns=\"") + Ns +
                              "\"><Award xmlns=\"urn:other\"><OWN><AwardNo>1</AwardNo></OWN></Award></GAEB>");
     EXPECT_EQ(S8(foreign->XmlOwnRaw), "<OWN xmlns=\"urn:other\"><AwardNo>1</AwardNo></OWN>");
+}
+
+TEST(XmlLoader, DeeplyNestedPrefixedMarkup)
+{
+    std::string open, close;
+    for (int i = 0; i < 50000; ++i) {
+        open += "<g:span xmlns:h=\"urn:h\">";
+        close += "</g:span>";
+    }
+    auto doc = LoadBytes(std::string("<g:GAEB xmlns:g=\"") + Ns + "\"><g:Award><g:BoQ><g:BoQBody><g:Itemlist><g:Remark>"
+                         "<g:Description><g:CompleteText><g:DetailTxt>" + open + "x" + close +
+                         "</g:DetailTxt></g:CompleteText></g:Description></g:Remark></g:Itemlist></g:BoQBody></g:BoQ>"
+                         "</g:Award></g:GAEB>");
+    ASSERT_EQ(doc->Items.size(), 1u);
+    EXPECT_EQ(Plain(doc->Items[0]->Langtext), "x");
+    EXPECT_TRUE(doc->Items[0]->LangtextRaw.starts_with(u"<DetailTxt><span xmlns:h=\"urn:h\"><span"));
 }
 
 TEST(XmlLoader, Encodings)
