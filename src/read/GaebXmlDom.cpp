@@ -369,7 +369,7 @@ bool IsFoldable(unsigned char C)
 }
 
 // Whether eight ASCII bytes hold a control character (TAB, LF, CR among
-// them) or a blank followed by a blank: only then is anything to fold.
+// them) or two blanks side by side: only then is anything to fold inside them.
 bool HasFoldable(std::uint64_t Block)
 {
     constexpr std::uint64_t ones = 0x0101010101010101ull;
@@ -379,7 +379,7 @@ bool HasFoldable(std::uint64_t Block)
         return true;
     std::uint64_t blanks = Block ^ (ones * 0x20);
     std::uint64_t isBlank = (blanks - ones) & ~blanks & highs; // high bit set where the byte is a blank
-    return (isBlank & (isBlank >> 8)) != 0 || (isBlank >> 56) != 0;
+    return (isBlank & (isBlank >> 8)) != 0;
 }
 
 // Decodes UTF-8 into Out (room for one unit per byte); invalid bytes become
@@ -390,26 +390,33 @@ char16_t* DecodeUtf8(const char* Begin, const char* End, char16_t* Out, bool Col
     const auto* e = reinterpret_cast<const unsigned char*>(End);
     while (p < e) {
         // Long ASCII stretches (markup) a cache line at a time.
+        // Widening goes through a local copy: stores through Out could alias p
+        // as far as the compiler knows, which would keep it from vectorizing.
         while (!Collapse && e - p >= 32) {
+            unsigned char bytes[32];
+            std::memcpy(bytes, p, 32);
             std::uint64_t block[4];
-            std::memcpy(block, p, 32);
+            std::memcpy(block, bytes, 32);
             if ((block[0] | block[1] | block[2] | block[3]) & 0x8080808080808080ull)
                 break;
             for (int k = 0; k < 32; ++k)
-                Out[k] = p[k];
+                Out[k] = bytes[k];
             Out += 32;
             p += 32;
         }
-        // Eight ASCII bytes at a time while there is nothing to fold.
+        // Eight ASCII bytes at a time while there is nothing to fold. A blank
+        // at the end of a block may start a run with the next one.
         while (e - p >= 8) {
+            unsigned char bytes[8];
+            std::memcpy(bytes, p, 8);
             std::uint64_t block;
-            std::memcpy(&block, p, 8);
+            std::memcpy(&block, bytes, 8);
             if (block & 0x8080808080808080ull)
                 break;
-            if (Collapse && HasFoldable(block))
+            if (Collapse && (bytes[7] == ' ' || HasFoldable(block)))
                 break;
             for (int k = 0; k < 8; ++k)
-                Out[k] = p[k];
+                Out[k] = bytes[k];
             Out += 8;
             p += 8;
         }
