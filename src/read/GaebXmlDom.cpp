@@ -30,6 +30,9 @@ bool SameAscii(std::string_view A, std::string_view B)
     return true;
 }
 
+// Scratch buffers up to this size are kept from one text to the next.
+constexpr std::size_t ScratchKeep = 1 << 20;
+
 struct TStringWriter : pugi::xml_writer {
     std::string& Out;
     explicit TStringWriter(std::string& AOut) : Out(AOut) {}
@@ -204,6 +207,9 @@ void AppendNodeXml(std::u16string& Out, xml_node Node)
     TStringWriter writer(utf8);
     Node.print(writer, "", pugi::format_raw, pugi::encoding_utf8);
     AppendUtf8(Out, utf8);
+    // One huge text must not keep its buffer for the rest of the program.
+    if (utf8.capacity() > ScratchKeep)
+        std::string().swap(utf8);
 }
 
 bool IsFoldable(unsigned char C)

@@ -43,6 +43,9 @@ bool IsIndentation(std::string_view Text)
     return lineFeed;
 }
 
+// Scratch buffers up to this size are kept from one text to the next.
+constexpr std::size_t ScratchKeep = 1 << 20;
+
 enum class TClose { Nothing, Paragraph, Tab };
 
 // One element whose children are being walked.
@@ -185,5 +188,10 @@ TRichText MarkupToParas(pugi::xml_node_struct* Element)
             break;
         }
     }
+    // One huge text must not keep its buffers for the rest of the program.
+    if (text.capacity() > ScratchKeep)
+        std::u16string().swap(text);
+    if (open.capacity() > ScratchKeep / sizeof(TOpenElement))
+        std::vector<TOpenElement>().swap(open);
     return builder.Build();
 }
