@@ -5,7 +5,7 @@
 #include "TreeText.h"
 #include "pdf/GaebPdf.h"
 #include "read/GaebCodepage.h"
-#include "read/GaebP2000.h"
+#include "read/GaebReader.h"
 
 #include <CLI/CLI.hpp>
 
@@ -56,7 +56,7 @@ void GermanHelp(CLI::App& App)
 std::unique_ptr<TGaebDoc> LoadOrFail(const std::string& FileName)
 {
     try {
-        return LoadP2000(FileName);
+        return LoadGaebFile(FileName);
     } catch (const std::exception& e) {
         throw TFileFailure{std::string("Die Datei konnte nicht gelesen werden:\n") + e.what()};
     }

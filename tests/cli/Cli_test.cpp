@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 namespace {
 
 TEST(Cli, WrongUsageExitsWithTwo)
@@ -13,6 +16,24 @@ TEST(Cli, WrongUsageExitsWithTwo)
         EXPECT_EQ(r.ExitCode, 2);
         EXPECT_NE(r.Err.find("Fehler:"), std::string::npos) << r.Err;
     }
+}
+
+TEST(Cli, RefusedFormatsExitWithOne)
+{
+    const std::string dir = MakeTempDir();
+    struct Case { std::string content; std::string message; };
+    const Case cases[] = {
+        {"00                    T0  83\r\n", "GAEB 90 (D8x, Festformat) wird derzeit nicht unterst\u00FCtzt."},
+        {"Leistungsverzeichnis", "Unbekanntes Dateiformat - keine GAEB-2000- oder GAEB-XML-Datei."},
+    };
+    for (const Case& c : cases) {
+        const std::string file = dir + "/LV.D83";
+        std::ofstream(file, std::ios::binary) << c.content;
+        TCliResult r = RunCli({"info", file});
+        EXPECT_EQ(r.ExitCode, 1);
+        EXPECT_EQ(r.Err, "Die Datei konnte nicht gelesen werden:\n" + c.message + "\n");
+    }
+    std::filesystem::remove_all(dir);
 }
 
 TEST(Cli, UnreadableFileExitsWithOne)
@@ -32,10 +53,12 @@ namespace {
 TEST(Cli, JsonOfSampleTenderIsStable)
 {
     const std::string sample = std::string(BRISOLT_SAMPLES_DIR) + "/Rohbau_Kita.P83";
+    const std::string xmlSample = std::string(BRISOLT_SAMPLES_DIR) + "/Neubau_Kita.X83";
     struct Case { std::vector<std::string> args; std::string expected; };
     const Case cases[] = {
         {{"tree", "--json", sample}, "cli/Rohbau_Kita.tree.json"},
         {{"info", "--json", sample}, "cli/Rohbau_Kita.info.json"},
+        {{"tree", "--json", xmlSample}, "cli/Neubau_Kita.tree.json"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.expected);

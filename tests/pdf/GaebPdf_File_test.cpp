@@ -5,7 +5,7 @@
 #include "model/Clock.h"
 #include "model/FileSystem.h"
 #include "model/GaebError.h"
-#include "read/GaebP2000.h"
+#include "read/GaebReader.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -208,12 +208,12 @@ std::string FirstLine(TReport& R, const std::u16string& Text, TRunStyle Style)
 
 TEST_F(ReportFile, SampleTenders)
 {
-    const std::vector<std::string> samples = FilesWithExtensions(BRISOLT_SAMPLES_DIR, {"p83"});
+    const std::vector<std::string> samples = FilesWithExtensions(BRISOLT_SAMPLES_DIR, {"p83", "x83"});
     if (samples.empty())
         GTEST_SKIP() << "no sample tenders";
     for (const std::string& file : samples) {
         SCOPED_TRACE(file);
-        auto d = LoadP2000(file);
+        auto d = LoadGaebFile(file);
         ASSERT_FALSE(d->HasPrices()) << "a tender carries no prices";
         std::string text;
         const std::string pdf = Write(*d, true, text);

@@ -13,8 +13,6 @@ namespace {
 
 const std::string Gaeb90Message = "GAEB 90 (D8x, Festformat) wird derzeit nicht unterstützt.";
 const std::string UnknownMessage = "Unbekanntes Dateiformat - keine GAEB-2000- oder GAEB-XML-Datei.";
-// The GAEB 2000 reader of this branch is a stand-in that refuses with this text.
-const std::string P2000StandIn = "GAEB 2000 wird noch nicht gelesen";
 const std::string MinimalP2000 = "#begin[GAEB]\r\n#begin[GAEBInfo]\r\n[Version]1.2[end]\r\n#end[GAEBInfo]\r\n#end[GAEB]\r\n";
 
 enum class TOutcome {
@@ -35,22 +33,15 @@ std::string Message(const std::function<void()>& F)
     return "";
 }
 
-bool IsP2000StandIn(const std::string& What)
-{
-    return What.starts_with(P2000StandIn);
-}
-
 void ExpectOutcome(const std::string& Path, TOutcome Expected)
 {
     std::unique_ptr<TGaebDoc> doc;
     std::string what = Message([&] { doc = LoadGaebFile(Path); });
     switch (Expected) {
     case TOutcome::P2000:
-        if (!IsP2000StandIn(what)) {
-            EXPECT_EQ(what, "");
-            ASSERT_TRUE(doc);
-            EXPECT_EQ(doc->FileFormat, gfP2000);
-        }
+        EXPECT_EQ(what, "");
+        ASSERT_TRUE(doc);
+        EXPECT_EQ(doc->FileFormat, gfP2000);
         break;
     case TOutcome::Xml:
         EXPECT_EQ(what, "");
@@ -234,11 +225,9 @@ TEST(GaebCorpus, EveryFileLoadsOrIsRefusedByItsFormat)
         if (kind == 'd') {
             EXPECT_EQ(what, Gaeb90Message);
         } else if (kind == 'p') {
-            if (!IsP2000StandIn(what)) {
-                EXPECT_EQ(what, "");
-                ASSERT_TRUE(doc);
-                EXPECT_EQ(doc->FileFormat, gfP2000);
-            }
+            EXPECT_EQ(what, "");
+            ASSERT_TRUE(doc);
+            EXPECT_EQ(doc->FileFormat, gfP2000);
         } else {
             ++xmlFiles;
             ASSERT_EQ(what, "");
