@@ -51,8 +51,12 @@ std::string PdfTextString(std::u16string_view S)
     for (char16_t c : S)
         if (c >= 0x7F && (c <= 0xA0 || c == 0xAD || c > 0xFF))
             sameInBoth = false;
-    if (sameInBoth)
-        return "(" + EscapePdfText(S) + ")";
+    if (sameInBoth) {
+        std::string out(1, '(');
+        out += EscapePdfText(S);
+        out += ')';
+        return out;
+    }
     static const char kHex[] = "0123456789ABCDEF";
     std::string out = "<FEFF";
     out.reserve(5 + S.size() * 4 + 1);
