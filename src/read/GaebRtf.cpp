@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -43,6 +44,48 @@ constexpr std::array<std::string_view, 54> kSkipDestinations = {
 
 // No control word this reader acts on is longer; longer words are read and ignored.
 constexpr std::size_t kMaxKnownWordLen = 20;
+
+// The control words this reader acts on.
+enum class TWord : std::uint8_t {
+    Other, SkipDestination, Pict, ListText, AnsiCodePage, ParagraphEnd, Tab, Bold, Italic, Underline,
+    UnderlineNone, Plain, Hidden, Unicode, UnicodeSkip, Bullet, EnDash, EmDash, LeftQuote, RightQuote,
+    LeftDoubleQuote, RightDoubleQuote, Space, Bin, PngBlip, JpegBlip, PicWGoal, PicHGoal, PicScaleX, PicScaleY,
+};
+
+bool IsSkipDestination(std::string_view Word);
+
+// Control words are matched with exact letter case, skip destinations ignoring it;
+// the table holds the latter in lower case, so only words with capitals need the slow path.
+TWord ClassifyWord(std::string_view W)
+{
+    static const std::unordered_map<std::string_view, TWord> words = [] {
+        std::unordered_map<std::string_view, TWord> m = {
+            {"pict", TWord::Pict}, {"pntext", TWord::ListText}, {"listtext", TWord::ListText},
+            {"ansicpg", TWord::AnsiCodePage}, {"par", TWord::ParagraphEnd}, {"line", TWord::ParagraphEnd},
+            {"sect", TWord::ParagraphEnd}, {"page", TWord::ParagraphEnd}, {"row", TWord::ParagraphEnd},
+            {"tab", TWord::Tab}, {"cell", TWord::Tab}, {"nestcell", TWord::Tab}, {"b", TWord::Bold},
+            {"i", TWord::Italic}, {"ul", TWord::Underline}, {"ulw", TWord::Underline}, {"uld", TWord::Underline},
+            {"uldb", TWord::Underline}, {"ulnone", TWord::UnderlineNone}, {"plain", TWord::Plain},
+            {"v", TWord::Hidden}, {"u", TWord::Unicode}, {"uc", TWord::UnicodeSkip}, {"bullet", TWord::Bullet},
+            {"endash", TWord::EnDash}, {"emdash", TWord::EmDash}, {"lquote", TWord::LeftQuote},
+            {"rquote", TWord::RightQuote}, {"ldblquote", TWord::LeftDoubleQuote},
+            {"rdblquote", TWord::RightDoubleQuote}, {"enspace", TWord::Space}, {"emspace", TWord::Space},
+            {"qmspace", TWord::Space}, {"bin", TWord::Bin}, {"pngblip", TWord::PngBlip},
+            {"jpegblip", TWord::JpegBlip}, {"picwgoal", TWord::PicWGoal}, {"pichgoal", TWord::PicHGoal},
+            {"picscalex", TWord::PicScaleX}, {"picscaley", TWord::PicScaleY},
+        };
+        // Skip destinations come first, as they did in the chain of comparisons.
+        for (std::string_view d : kSkipDestinations)
+            m[d] = TWord::SkipDestination;
+        return m;
+    }();
+    auto it = words.find(W);
+    if (it != words.end())
+        return it->second;
+    if (std::any_of(W.begin(), W.end(), [](char c) { return c >= 'A' && c <= 'Z'; }) && IsSkipDestination(W))
+        return TWord::SkipDestination;
+    return TWord::Other;
+}
 
 bool IsSkipDestination(std::string_view Word)
 {
@@ -116,6 +159,12 @@ TAnsiTable& AnsiTable(int CodePage)
     t.CodePage = CodePage;
     t.Known.fill(false);
     return t;
+}
+
+// Characters that end a stretch of plain text: they have a meaning of their own.
+bool EndsPlainText(char16_t C)
+{
+    return C == u'\\' || C == u'{' || C == u'}' || C == u'\0' || C == u'\r' || C == u'\n';
 }
 
 // Reads one RTF text into paragraphs. One parser per text; it never fails.
@@ -218,8 +267,18 @@ TRichText TRtfParser::Parse(std::u16string_view ARtf)
             ++FP;
             break;
         default:
-            EmitChar(c);
-            ++FP;
+            if (FPendingSkip == 0 && FSt.Dest == dNormal) {
+                // A stretch of plain text goes to the builder at once.
+                std::size_t e = FP + 1;
+                while (e < FLen && !EndsPlainText(FS[e]))
+                    ++e;
+                if (!FSt.Hidden)
+                    FB->AddText(FS.substr(FP, e - FP), FSt.Style);
+                FP = e;
+            } else {
+                EmitChar(c);
+                ++FP;
+            }
             break;
         }
     }
@@ -350,31 +409,30 @@ void TRtfParser::HandleControl(std::string_view W, bool HasParam, int Param)
 {
     // Toggles switch on without a parameter or with one other than 0.
     const bool on = !HasParam || Param != 0;
+    const TWord word = ClassifyWord(W);
     if (FSt.Dest == dSkip) {
-        if (W == "bin")
+        if (word == TWord::Bin)
             SkipBinary(Param);
         return;
     }
     if (FSt.Dest == dPict) {
-        if (W == "pngblip")
-            FPictKind = ikPng;
-        else if (W == "jpegblip")
-            FPictKind = ikJpeg;
-        else if (W == "picwgoal")
-            FPicWGoal = Param;
-        else if (W == "pichgoal")
-            FPicHGoal = Param;
-        else if (W == "picscalex")
-            FScaleX = Param;
-        else if (W == "picscaley")
-            FScaleY = Param;
-        else if (W == "bin")
-            SkipBinary(Param);
+        switch (word) {
+        case TWord::PngBlip: FPictKind = ikPng; break;
+        case TWord::JpegBlip: FPictKind = ikJpeg; break;
+        case TWord::PicWGoal: FPicWGoal = Param; break;
+        case TWord::PicHGoal: FPicHGoal = Param; break;
+        case TWord::PicScaleX: FScaleX = Param; break;
+        case TWord::PicScaleY: FScaleY = Param; break;
+        case TWord::Bin: SkipBinary(Param); break;
+        default: break;
+        }
         return;
     }
-    if (IsSkipDestination(W)) {
+    switch (word) {
+    case TWord::SkipDestination:
         FSt.Dest = dSkip;
-    } else if (W == "pict") {
+        break;
+    case TWord::Pict:
         FSt.Dest = dPict;
         FPictDepth = FDepth;
         FPictKind = ikNone;
@@ -383,52 +441,45 @@ void TRtfParser::HandleControl(std::string_view W, bool HasParam, int Param)
         FPicHGoal = 0;
         FScaleX = 100;
         FScaleY = 100;
-    } else if (W == "pntext" || W == "listtext") {
+        break;
+    case TWord::ListText:
         FSt.Dest = dPnText;
-    } else if (W == "ansicpg") {
+        break;
+    case TWord::AnsiCodePage:
         SetAnsiCodePage(Param);
-    } else if (W == "par" || W == "line" || W == "sect" || W == "page" || W == "row") {
+        break;
+    case TWord::ParagraphEnd:
         // No soft line breaks in RTF input: a line break ends the paragraph; a table
         // row becomes one paragraph with its cells separated by TABs.
         FB->EndPara();
-    } else if (W == "tab" || W == "cell" || W == "nestcell") {
-        EmitChar(u'\t');
-    } else if (W == "b") {
-        FSt.Style.Set(rsBold, on);
-    } else if (W == "i") {
-        FSt.Style.Set(rsItalic, on);
-    } else if (W == "ul" || W == "ulw" || W == "uld" || W == "uldb") {
-        FSt.Style.Set(rsUnderline, on);
-    } else if (W == "ulnone") {
-        FSt.Style.Exclude(rsUnderline);
-    } else if (W == "plain") {
+        break;
+    case TWord::Tab: EmitChar(u'\t'); break;
+    case TWord::Bold: FSt.Style.Set(rsBold, on); break;
+    case TWord::Italic: FSt.Style.Set(rsItalic, on); break;
+    case TWord::Underline: FSt.Style.Set(rsUnderline, on); break;
+    case TWord::UnderlineNone: FSt.Style.Exclude(rsUnderline); break;
+    case TWord::Plain:
         FSt.Style = TRunStyle();
         FSt.Hidden = false;
-    } else if (W == "v") {
-        FSt.Hidden = on;
-    } else if (W == "u") {
+        break;
+    case TWord::Hidden: FSt.Hidden = on; break;
+    case TWord::Unicode: {
         // A signed 16-bit parameter: negative values stand for codes from 32768 up.
         const int code = ((Param % 65536) + 65536) % 65536;
         EmitChar(static_cast<char16_t>(code));
         FPendingSkip = FSt.UcSkip;
-    } else if (W == "uc") {
-        FSt.UcSkip = Param;
-    } else if (W == "bullet") {
-        EmitChar(u'\u2022');
-    } else if (W == "endash") {
-        EmitChar(u'\u2013');
-    } else if (W == "emdash") {
-        EmitChar(u'\u2014');
-    } else if (W == "lquote") {
-        EmitChar(u'\u2018');
-    } else if (W == "rquote") {
-        EmitChar(u'\u2019');
-    } else if (W == "ldblquote") {
-        EmitChar(u'\u201C');
-    } else if (W == "rdblquote") {
-        EmitChar(u'\u201D');
-    } else if (W == "enspace" || W == "emspace" || W == "qmspace") {
-        EmitChar(u' ');
+        break;
+    }
+    case TWord::UnicodeSkip: FSt.UcSkip = Param; break;
+    case TWord::Bullet: EmitChar(u'\u2022'); break;
+    case TWord::EnDash: EmitChar(u'\u2013'); break;
+    case TWord::EmDash: EmitChar(u'\u2014'); break;
+    case TWord::LeftQuote: EmitChar(u'\u2018'); break;
+    case TWord::RightQuote: EmitChar(u'\u2019'); break;
+    case TWord::LeftDoubleQuote: EmitChar(u'\u201C'); break;
+    case TWord::RightDoubleQuote: EmitChar(u'\u201D'); break;
+    case TWord::Space: EmitChar(u' '); break;
+    default: break;
     }
 }
 
