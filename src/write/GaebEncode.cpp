@@ -1,0 +1,346 @@
+#include "write/GaebEncode.h"
+
+#include "model/Clock.h"
+#include "model/GermanNumber.h"
+#include "read/GaebCodepage.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+
+namespace {
+
+const std::u16string_view kRtfHeader = u"{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fnil\\fcharset0 Arial;}}\r\n";
+
+void AppendAscii(std::u16string& Out, std::string_view S)
+{
+    Out.append(S.begin(), S.end());
+}
+
+void AppendInt(std::u16string& Out, long long V)
+{
+    char buf[24];
+    auto r = std::to_chars(buf, buf + sizeof buf, V);
+    AppendAscii(Out, std::string_view(buf, static_cast<std::size_t>(r.ptr - buf)));
+}
+
+void AppendTwoDigits(std::u16string& Out, int V)
+{
+    Out += static_cast<char16_t>(u'0' + (V / 10) % 10);
+    Out += static_cast<char16_t>(u'0' + V % 10);
+}
+
+void AppendFourDigits(std::u16string& Out, int V)
+{
+    AppendTwoDigits(Out, V / 100);
+    AppendTwoDigits(Out, V % 100);
+}
+
+bool AllDigits(std::u16string_view S)
+{
+    if (S.empty())
+        return false;
+    for (char16_t c : S)
+        if (c < u'0' || c > u'9')
+            return false;
+    return true;
+}
+
+// Leading zeros of an all-digit part removed (0010 -> 10, 000 -> 0).
+std::u16string StripZeros(std::u16string_view S)
+{
+    if (!AllDigits(S))
+        return std::u16string(S);
+    std::size_t i = 0;
+    while (i + 1 < S.size() && S[i] == u'0')
+        ++i;
+    return std::u16string(S.substr(i));
+}
+
+bool IsRNoChar(char16_t c)
+{
+    return c == u'_' || (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
+}
+
+void AppendRun(std::u16string& Out, const TRun& Run)
+{
+    if (Run.Style.Empty()) {
+        Out += RtfEscape(Run.Text);
+        return;
+    }
+    Out += u'{';
+    if (Run.Style.Has(rsBold))
+        Out += u"\\b";
+    if (Run.Style.Has(rsItalic))
+        Out += u"\\i";
+    if (Run.Style.Has(rsUnderline))
+        Out += u"\\ul";
+    Out += u' ';
+    Out += RtfEscape(Run.Text);
+    Out += u'}';
+}
+
+} // namespace
+
+std::u16string RichToRtf(const TRichText& Paras)
+{
+    std::u16string out(kRtfHeader);
+    for (const TRichPara& p : Paras) {
+        if (p.IsImage())
+            continue;
+        out += u"\\pard\\plain\\fs20 ";
+        for (const TRun& run : p.Runs)
+            AppendRun(out, run);
+        out += u"\\par\r\n";
+    }
+    out += u'}';
+    return out;
+}
+
+std::u16string RtfEscape(std::u16string_view S)
+{
+    static const char16_t kHex[] = u"0123456789abcdef";
+    std::u16string out;
+    out.reserve(S.size() + S.size() / 8);
+    for (char16_t c : S) {
+        if (c == u'\\' || c == u'{' || c == u'}') {
+            out += u'\\';
+            out += c;
+        } else if (c == 9) {
+            out += u"\\tab ";
+        } else if (c == 10 || c == 13) {
+            // line breaks are paragraph ends in the model; none inside a run
+        } else if (c >= 32 && c <= 126) {
+            out += c;
+        } else {
+            std::uint8_t b = CharToCp1252(c);
+            if (b == '?') {
+                out += u"\\u";
+                AppendInt(out, static_cast<std::int16_t>(c));
+                out += u'?';
+            } else {
+                out += u"\\'";
+                out += kHex[b >> 4];
+                out += kHex[b & 15];
+            }
+        }
+    }
+    return out;
+}
+
+std::u16string RichToMarkup(const TRichText& Paras)
+{
+    std::u16string out;
+    for (const TRichPara& p : Paras) {
+        if (p.IsImage())
+            continue;
+        out += u"<p>";
+        for (const TRun& run : p.Runs) {
+            std::u16string style;
+            if (run.Style.Has(rsBold))
+                style += u"font-weight:bold;";
+            if (run.Style.Has(rsItalic))
+                style += u"font-style:italic;";
+            if (run.Style.Has(rsUnderline))
+                style += u"text-decoration:underline;";
+            if (style.empty()) {
+                out += u"<span>";
+            } else {
+                out += u"<span style=\"";
+                out += style;
+                out += u"\">";
+            }
+            out += XmlEscape(run.Text);
+            out += u"</span>";
+        }
+        out += u"</p>";
+    }
+    return out;
+}
+
+std::u16string XmlEscape(std::u16string_view S)
+{
+    std::u16string out;
+    out.reserve(S.size());
+    for (char16_t c : S) {
+        switch (c) {
+        case u'&': out += u"&amp;"; break;
+        case u'<': out += u"&lt;"; break;
+        case u'>': out += u"&gt;"; break;
+        case u'"': out += u"&quot;"; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+std::u16string EscapeAmp(std::u16string_view S)
+{
+    std::u16string out;
+    out.reserve(S.size());
+    for (char16_t c : S) {
+        if (c == u'&')
+            out += u"&#38;";
+        else
+            out += c;
+    }
+    return out;
+}
+
+std::u16string FormatDecComma(double Value, int Decimals)
+{
+    return FormatDecimal(Value, Decimals, u',');
+}
+
+std::u16string FormatDecPoint(double Value, int Decimals)
+{
+    return FormatDecimal(Value, Decimals, u'.');
+}
+
+int PriceDecimals(double Value)
+{
+    double cents = Value * 100;
+    return std::fabs(cents - std::round(cents)) > 1e-7 ? 3 : 2;
+}
+
+double GrossTotal(const TGaebDoc& Doc)
+{
+    double net = Doc.Total();
+    double vat = RoundPosTotal(net * Doc.UStSatz / 100);
+    return RoundPosTotal(net + vat);
+}
+
+std::u16string XmlDate(std::u16string_view S)
+{
+    if (S.size() == 10 && S[2] == u'.' && S[5] == u'.') {
+        std::u16string out;
+        out += S.substr(6, 4);
+        out += u'-';
+        out += S.substr(3, 2);
+        out += u'-';
+        out += S.substr(0, 2);
+        return out;
+    }
+    return TodayIso();
+}
+
+std::u16string TodayIso()
+{
+    TDateTime t = Now();
+    std::u16string out;
+    AppendFourDigits(out, t.Year);
+    out += u'-';
+    AppendTwoDigits(out, t.Month);
+    out += u'-';
+    AppendTwoDigits(out, t.Day);
+    return out;
+}
+
+std::u16string TodayGerman()
+{
+    TDateTime t = Now();
+    std::u16string out;
+    AppendTwoDigits(out, t.Day);
+    out += u'.';
+    AppendTwoDigits(out, t.Month);
+    out += u'.';
+    AppendFourDigits(out, t.Year);
+    return out;
+}
+
+std::u16string NowHms()
+{
+    TDateTime t = Now();
+    std::u16string out;
+    AppendTwoDigits(out, t.Hour);
+    out += u':';
+    AppendTwoDigits(out, t.Minute);
+    out += u':';
+    AppendTwoDigits(out, t.Second);
+    return out;
+}
+
+std::u16string NowHm()
+{
+    TDateTime t = Now();
+    std::u16string out;
+    AppendTwoDigits(out, t.Hour);
+    out += u':';
+    AppendTwoDigits(out, t.Minute);
+    return out;
+}
+
+std::vector<std::u16string> SplitOZ(std::u16string_view OZ)
+{
+    std::vector<std::u16string> parts;
+    std::size_t start = 0;
+    while (start <= OZ.size()) {
+        std::size_t dot = OZ.find(u'.', start);
+        std::size_t end = dot == std::u16string_view::npos ? OZ.size() : dot;
+        std::u16string_view part = TrimView(OZ.substr(start, end - start));
+        if (!part.empty())
+            parts.emplace_back(part);
+        if (dot == std::u16string_view::npos)
+            break;
+        start = dot + 1;
+    }
+    return parts;
+}
+
+std::u16string PadOZPart(std::u16string_view Part, int Width)
+{
+    std::u16string p = StripZeros(Part);
+    if (Width > 0 && p.size() < static_cast<std::size_t>(Width))
+        p.insert(0, static_cast<std::size_t>(Width) - p.size(), u' ');
+    return p;
+}
+
+std::u16string LastOZPart(std::u16string_view OZ)
+{
+    std::vector<std::u16string> parts = SplitOZ(OZ);
+    if (parts.empty())
+        return u"1";
+    return StripZeros(parts.back());
+}
+
+std::u16string FormatP2000OZ(const TGaebItem& Item, const std::vector<int>& Lens)
+{
+    if (!Item.OZRaw.empty())
+        return Item.OZRaw;
+    std::vector<std::u16string> parts = SplitOZ(Item.OZ);
+    const std::size_t n = Lens.size();
+    if (n == 0 || parts.empty())
+        return Item.OZ;
+    std::u16string out;
+    if (Item.Kind == gkBereich) {
+        for (std::size_t i = 0; i < parts.size() && i + 1 < n; ++i)
+            out += PadOZPart(parts[i], Lens[i]);
+        return out;
+    }
+    for (std::size_t i = 0; i + 1 < n; ++i) {
+        if (parts.size() > i + 1)
+            out += PadOZPart(parts[i], Lens[i]);
+        else if (Lens[i] > 0)
+            out.append(static_cast<std::size_t>(Lens[i]), u' ');
+    }
+    out += PadOZPart(parts.back(), Lens[n - 1]);
+    return out;
+}
+
+TRNo SplitRNo(const TGaebItem& Item, const std::vector<int>& Lens)
+{
+    std::vector<std::u16string> parts = SplitOZ(Item.OZ);
+    if (parts.empty())
+        return {u"1", u""};
+    const std::u16string& last = parts.back();
+    // Readers append the index to the number field of the breakdown's item
+    // width: 0010A with width 4 is number 0010, index A. The schema allows one
+    // index character.
+    int width = Lens.empty() ? 0 : Lens.back();
+    if (Item.Kind == gkPosition && width > 0 && last.size() == static_cast<std::size_t>(width) + 1
+        && AllDigits(std::u16string_view(last).substr(0, static_cast<std::size_t>(width)))
+        && IsRNoChar(last.back()) && !(last.back() >= u'0' && last.back() <= u'9'))
+        return {StripZeros(std::u16string_view(last).substr(0, static_cast<std::size_t>(width))), std::u16string(1, last.back())};
+    return {StripZeros(last), u""};
+}

@@ -1,0 +1,79 @@
+#include "write/GaebWriter.h"
+
+#include "model/FileSystem.h"
+#include "model/GaebError.h"
+#include "read/GaebCodepage.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <sys/stat.h>
+
+namespace {
+
+// The extension from the last "." of the name (folders not counted), lower case.
+std::string LowerExtension(const std::string& FileName)
+{
+    std::size_t sep = FileName.find_last_of("/\\");
+    std::size_t nameStart = sep == std::string::npos ? 0 : sep + 1;
+    std::size_t dot = FileName.rfind('.');
+    if (dot == std::string::npos || dot < nameStart)
+        return {};
+    std::string ext = FileName.substr(dot);
+    for (char& c : ext)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return ext;
+}
+
+bool WritesXml(const TGaebDoc& Doc, const std::string& FileName)
+{
+    if (IsXmlFileName(FileName))
+        return true;
+    if (IsP2000FileName(FileName))
+        return false;
+    return Doc.FileFormat == gfXml;
+}
+
+// A target the user marked read-only is not replaced, as the desktop's file
+// system would refuse to delete it (the owner's write bit plays that part
+// here; the check does not depend on the user's rights, root included).
+void CheckReplaceable(const std::string& FileName)
+{
+    struct stat st {};
+    if (::stat(FileName.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return;
+    if ((st.st_mode & S_IWUSR) == 0)
+        throw EGaebError("Die Datei \"" + FileName + "\" kann nicht gelöscht werden: " + SystemReason(EACCES));
+}
+
+} // namespace
+
+bool IsXmlFileName(const std::string& FileName)
+{
+    std::string ext = LowerExtension(FileName);
+    return ext == ".xml" || (ext.size() == 4 && ext[1] == 'x');
+}
+
+bool IsP2000FileName(const std::string& FileName)
+{
+    std::string ext = LowerExtension(FileName);
+    return ext.size() == 4 && (ext[1] == 'd' || ext[1] == 'p');
+}
+
+void SaveGaebFile(const TGaebDoc& Doc, const std::string& FileName, TGaebWriteMode Mode)
+{
+    // The whole file is built and encoded before the disk is touched.
+    TBytes bytes = WritesXml(Doc, FileName) ? U16ToUtf8(WriteXmlText(Doc, Mode))
+                                           : StringToCp1252(WriteP2000Text(Doc, Mode));
+    const std::string tmp = FileName + ".tmp";
+    try {
+        WriteWholeFile(tmp, bytes);
+    } catch (const EGaebError&) {
+        std::remove(tmp.c_str()); // a partly written file is of no use
+        throw;
+    }
+    CheckReplaceable(FileName);
+    // rename() replaces the target in one step: the target holds either its
+    // old or its new content, never a part of it.
+    RenameFileOrThrow(tmp, FileName);
+}

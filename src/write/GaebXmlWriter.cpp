@@ -1,0 +1,473 @@
+#include "write/GaebXmlWriter.h"
+
+#include "model/Clock.h"
+#include "read/P2Node.h"
+
+#include <pugixml.hpp>
+
+#include <algorithm>
+#include <charconv>
+
+namespace {
+
+const std::u16string_view kDefaultNamespace = u"http://www.gaeb.de/GAEB_DA_XML/DA83/3.2";
+
+bool IsDigit(char16_t c)
+{
+    return c >= u'0' && c <= u'9';
+}
+
+// The version at the end of a namespace: the group of "/(\d+\.\d+)$".
+bool NamespaceVersion(std::u16string_view Ns, std::u16string& Version)
+{
+    std::size_t slash = Ns.rfind(u'/');
+    if (slash == std::u16string_view::npos)
+        return false;
+    std::u16string_view v = Ns.substr(slash + 1);
+    std::size_t dot = v.find(u'.');
+    if (dot == std::u16string_view::npos || dot == 0 || dot + 1 >= v.size())
+        return false;
+    for (std::size_t i = 0; i < v.size(); ++i)
+        if (i != dot && !IsDigit(v[i]))
+            return false;
+    Version.assign(v);
+    return true;
+}
+
+// A namespace names phase and version as ".../DAnn/version"; one that does not
+// (3.0 and 3.1 use one namespace for every phase) would claim a version it
+// does not declare.
+bool IsPhaseNamespace(std::u16string_view Ns)
+{
+    std::u16string version;
+    if (!NamespaceVersion(Ns, version))
+        return false;
+    std::size_t slash = Ns.size() - version.size() - 1;
+    return slash >= 5 && Ns[slash - 5] == u'/' && Ns[slash - 4] == u'D' && Ns[slash - 3] == u'A'
+        && IsDigit(Ns[slash - 2]) && IsDigit(Ns[slash - 1]);
+}
+
+// Every "DA" followed by two digits becomes "DA" and the phase.
+std::u16string SetNamespacePhase(std::u16string_view Ns, std::u16string_view Phase)
+{
+    std::u16string out;
+    out.reserve(Ns.size() + 2);
+    std::size_t i = 0;
+    while (i < Ns.size()) {
+        if (i + 3 < Ns.size() && Ns[i] == u'D' && Ns[i + 1] == u'A' && IsDigit(Ns[i + 2]) && IsDigit(Ns[i + 3])) {
+            out += u"DA";
+            out += Phase;
+            i += 4;
+        } else {
+            out += Ns[i++];
+        }
+    }
+    return out;
+}
+
+std::u16string IntText(int V)
+{
+    char buf[16];
+    auto r = std::to_chars(buf, buf + sizeof buf, V);
+    return std::u16string(buf, r.ptr);
+}
+
+std::u16string AttrU16(pugi::xml_node Node, const char* Name)
+{
+    const char* v = Node.attribute(Name).value();
+    std::u16string out;
+    for (; *v; ++v)
+        out += static_cast<char16_t>(static_cast<unsigned char>(*v));
+    return Trim(out);
+}
+
+// Widths of the OZ breakdown when the document has none the schema accepts
+// (1 to 14 per entry): the widest range part per level and the widest
+// position number, so that the numbers read back as they are shown.
+void DeriveLens(const std::vector<std::unique_ptr<TGaebItem>>& Items, std::size_t Level, std::vector<int>& Levels,
+    int& ItemWidth)
+{
+    for (const auto& item : Items) {
+        std::vector<std::u16string> parts = SplitOZ(item->OZ);
+        if (item->Kind == gkBereich) {
+            if (Levels.size() <= Level)
+                Levels.resize(Level + 1, 1);
+            if (!parts.empty())
+                Levels[Level] = std::max(Levels[Level], static_cast<int>(parts.back().size()));
+            DeriveLens(item->Children, Level + 1, Levels, ItemWidth);
+        } else if (item->Kind == gkPosition && !parts.empty()) {
+            ItemWidth = std::max(ItemWidth, static_cast<int>(parts.back().size()));
+        }
+    }
+}
+
+} // namespace
+
+// The rules per exchange phase, taken from the GAEB DA XML schemas (3.2 and
+// 3.3 agree on them). Clients' award software validates incoming files, so an
+// element the phase has no place for is left out and a required one is added.
+// Unit and total prices of a priced LV are kept in every phase.
+namespace {
+
+TXmlPhaseRules RulesFor(std::u16string_view Phase)
+{
+    TXmlPhaseRules r;
+    if (Phase == u"83") {
+        r.Ctr = false;
+        r.BoQTotals = false;
+        r.CtgyTotals = false;
+        r.QURequired = true;
+    } else if (Phase == u"84") {
+        r.PrjCur = false;
+        r.Own = false;
+        r.AddText = false;
+        r.BoQLabels = false;
+        r.CtgyLabel = false;
+        r.CtgyTotalsRequired = true;
+        r.ItemMarks = false;
+        r.QU = false;
+    } else if (Phase == u"85") {
+        r.Own = false;
+        r.QURequired = true;
+    } else if (Phase == u"86" || Phase == u"87") {
+        r.CtgyTotalsRequired = true;
+    }
+    return r;
+}
+
+} // namespace
+
+std::u16string TXmlWriter::Execute(const TGaebDoc& ADoc, TGaebWriteMode AMode)
+{
+    Doc = &ADoc;
+    Mode = AMode;
+    Prices = ADoc.HasPrices();
+    FromXml = ADoc.FileFormat == gfXml;
+    NextId = 0;
+    SB.clear();
+    SB.reserve(4096);
+    Currency = ADoc.Waehrung.empty() ? u"EUR" : ADoc.Waehrung;
+    Phase = AMode == wmAngebot ? u"84" : (ADoc.DP.empty() ? u"83" : ADoc.DP);
+    std::u16string ns = IsPhaseNamespace(ADoc.XmlNamespace) ? ADoc.XmlNamespace : std::u16string(kDefaultNamespace);
+    Namespace = SetNamespacePhase(ns, Phase);
+    if (!NamespaceVersion(Namespace, Version))
+        Version = u"3.2";
+    Rules = RulesFor(Phase);
+
+    Emit(u"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n");
+    Emit(u"<GAEB xmlns=\"");
+    Emit(XmlEscape(Namespace));
+    Emit(u"\">");
+    WriteHeader();
+    WriteAward();
+    Emit(u"</GAEB>\r\n");
+    return std::move(SB);
+}
+
+void TXmlWriter::EmitElem(std::u16string_view Name, std::u16string_view Value)
+{
+    SB += u'<';
+    SB += Name;
+    SB += u'>';
+    SB += XmlEscape(Value);
+    SB += u"</";
+    SB += Name;
+    SB += u'>';
+}
+
+std::u16string TXmlWriter::NewId(char16_t Prefix)
+{
+    ++NextId;
+    return Prefix + IntText(NextId);
+}
+
+std::u16string TXmlWriter::DetailTxtXml(const TGaebItem& Item) const
+{
+    if (FromXml && !Item.LangtextEdited && !Item.LangtextRaw.empty())
+        return Item.LangtextRaw;
+    if (Item.Langtext.empty())
+        return {};
+    return u"<DetailTxt><Text>" + RichToMarkup(Item.Langtext) + u"</Text></DetailTxt>";
+}
+
+std::u16string TXmlWriter::OutlineTextXml(const TGaebItem& Item) const
+{
+    if (FromXml && Item.Kurztext == Item.KurztextOrig && !Item.KurztextRaw.empty())
+        return Item.KurztextRaw;
+    if (Item.Kurztext.empty())
+        return {};
+    return u"<OutlineText><OutlTxt><TextOutlTxt><p><span>" + XmlEscape(Item.Kurztext)
+        + u"</span></p></TextOutlTxt></OutlTxt></OutlineText>";
+}
+
+void TXmlWriter::WriteHeader()
+{
+    Emit(u"<GAEBInfo>");
+    EmitElem(u"Version", Version);
+    // Each schema version accepts only its own version date.
+    EmitElem(u"VersDate", Version == u"3.3" ? u"2021-05" : u"2013-10");
+    EmitElem(u"Date", TodayIso());
+    EmitElem(u"Time", NowHms());
+    EmitElem(u"ProgSystem", u"Brisolt Editor");
+    EmitElem(u"ProgName", u"Brisolt Editor 1.0");
+    Emit(u"</GAEBInfo>");
+
+    Emit(u"<PrjInfo>");
+    EmitElem(u"NamePrj", Doc->PrjName.empty() ? Doc->PrjBez : Doc->PrjName);
+    if (!Doc->PrjBez.empty())
+        EmitElem(u"LblPrj", Doc->PrjBez);
+    if (Rules.PrjCur) {
+        EmitElem(u"Cur", Currency);
+        if (SameTextAscii(Currency, u"EUR"))
+            EmitElem(u"CurLbl", u"Euro");
+    }
+    Emit(u"</PrjInfo>");
+}
+
+void TXmlWriter::WriteAward()
+{
+    Emit(u"<Award>");
+    EmitElem(u"DP", Phase);
+    Emit(u"<AwardInfo>");
+    EmitElem(u"Cur", Currency);
+    if (SameTextAscii(Currency, u"EUR"))
+        EmitElem(u"CurLbl", u"Euro");
+    Emit(u"</AwardInfo>");
+
+    if (Rules.Own) {
+        if (FromXml && !Doc->XmlOwnRaw.empty()) {
+            Emit(Doc->XmlOwnRaw);
+        } else if (!Doc->AGAdresse.empty() || !Doc->VergNr.empty()) {
+            Emit(u"<OWN>");
+            if (!Doc->AGAdresse.empty()) {
+                Emit(u"<Address>");
+                for (std::size_t i = 0; i < Doc->AGAdresse.size() && i < 4; ++i)
+                    EmitElem(u"Name" + IntText(static_cast<int>(i) + 1), Doc->AGAdresse[i]);
+                // Street, postcode and town are required; the address lines
+                // carry them already, so they stay empty.
+                EmitElem(u"Street", u"");
+                EmitElem(u"PCode", u"");
+                EmitElem(u"City", u"");
+                Emit(u"</Address>");
+            }
+            if (!Doc->VergNr.empty())
+                EmitElem(u"AwardNo", Doc->VergNr);
+            Emit(u"</OWN>");
+        }
+    }
+
+    const bool bieter = !Doc->BieterName1.empty() || !Doc->BieterStrasse.empty() || !Doc->BieterOrt.empty();
+    if (Rules.Ctr && (Mode == wmAngebot || bieter)) {
+        // Name1, Street, PCode and City are required in an address.
+        Emit(u"<CTR><Address>");
+        EmitElem(u"Name1", Doc->BieterName1);
+        if (!Doc->BieterName2.empty())
+            EmitElem(u"Name2", Doc->BieterName2);
+        EmitElem(u"Street", Doc->BieterStrasse);
+        EmitElem(u"PCode", Doc->BieterPLZ);
+        EmitElem(u"City", Doc->BieterOrt);
+        Emit(u"</Address></CTR>");
+    }
+
+    if (Mode == wmSave && Rules.AddText) {
+        if (FromXml) {
+            Emit(Doc->XmlAddTextRaw);
+        } else if (!Doc->Vorbemerkungen.empty()) {
+            // DetailAddText holds the paragraphs directly.
+            Emit(u"<AddText><DetailAddText>");
+            Emit(RichToMarkup(Doc->Vorbemerkungen));
+            Emit(u"</DetailAddText></AddText>");
+        }
+    }
+
+    Emit(u"<BoQ ID=\"");
+    Emit(NewId(u'B'));
+    Emit(u"\">");
+    WriteBoQInfo();
+    Emit(u"<BoQBody>");
+    WriteList(Doc->Items);
+    Emit(u"</BoQBody></BoQ></Award>");
+}
+
+void TXmlWriter::WriteBoQInfo()
+{
+    Emit(u"<BoQInfo>");
+    EmitElem(u"Name", Doc->LVName);
+    if (Rules.BoQLabels) {
+        EmitElem(u"LblBoQ", Doc->LVBez);
+        EmitElem(u"Date", XmlDate(Doc->LVDatum));
+        EmitElem(u"OutlCompl", u"AllTxt");
+    }
+    // Breakdown lengths must lie between 1 and 14.
+    std::vector<int> lens = Doc->Lens;
+    bool usable = !lens.empty();
+    for (int w : lens)
+        usable = usable && w >= 1 && w <= 14;
+    if (!usable) {
+        lens.clear();
+        int itemWidth = 1;
+        DeriveLens(Doc->Items, 0, lens, itemWidth);
+        lens.push_back(itemWidth);
+        for (int& w : lens)
+            w = std::clamp(w, 1, 14);
+    }
+    for (std::size_t i = 0; i < lens.size(); ++i) {
+        Emit(u"<BoQBkdn>");
+        EmitElem(u"Type", i + 1 == lens.size() ? u"Item" : u"BoQLevel");
+        EmitElem(u"Length", IntText(lens[i]));
+        EmitElem(u"Num", u"Yes");
+        Emit(u"</BoQBkdn>");
+    }
+    if (Rules.BoQTotals && (Prices || Mode == wmAngebot))
+        WriteTotals(Doc->Total());
+    Emit(u"</BoQInfo>");
+}
+
+void TXmlWriter::WriteTotals(double Value)
+{
+    Emit(u"<Totals><Total>");
+    Emit(FormatDecPoint(Value, 2));
+    Emit(u"</Total></Totals>");
+}
+
+void TXmlWriter::WriteList(const std::vector<std::unique_ptr<TGaebItem>>& Items)
+{
+    std::size_t i = 0;
+    while (i < Items.size()) {
+        if (Items[i]->Kind == gkBereich) {
+            WriteCtgy(*Items[i]);
+            ++i;
+            continue;
+        }
+        std::size_t end = i;
+        bool anyPosition = false;
+        while (end < Items.size() && Items[end]->Kind != gkBereich) {
+            anyPosition = anyPosition || Items[end]->Kind == gkPosition;
+            ++end;
+        }
+        // A bid leaves remarks out; a run of remarks alone gives no Itemlist,
+        // which beside ranges the schema would not accept.
+        if (Mode == wmSave || anyPosition) {
+            Emit(u"<Itemlist>");
+            for (; i < end; ++i) {
+                if (Items[i]->Kind == gkPosition)
+                    WriteItem(*Items[i]);
+                else if (Mode == wmSave)
+                    WriteRemark(*Items[i]);
+            }
+            Emit(u"</Itemlist>");
+        }
+        i = end;
+    }
+}
+
+void TXmlWriter::WriteCtgy(const TGaebItem& Item)
+{
+    Emit(u"<BoQCtgy ID=\"");
+    Emit(NewId(u'C'));
+    Emit(u"\" RNoPart=\"");
+    Emit(XmlEscape(LastOZPart(Item.OZ)));
+    Emit(u"\">");
+    if (Rules.CtgyLabel) {
+        if (FromXml && Item.Kurztext == Item.KurztextOrig && !Item.KurztextRaw.empty()) {
+            Emit(Item.KurztextRaw);
+        } else {
+            Emit(u"<LblTx><p><span>");
+            Emit(XmlEscape(Item.Kurztext));
+            Emit(u"</span></p></LblTx>");
+        }
+    }
+    Emit(u"<BoQBody>");
+    WriteList(Item.Children);
+    Emit(u"</BoQBody>");
+    if (Rules.CtgyTotals && (Prices || Mode == wmAngebot || Rules.CtgyTotalsRequired))
+        WriteTotals(Item.Total());
+    Emit(u"</BoQCtgy>");
+}
+
+void TXmlWriter::WriteItem(const TGaebItem& Item)
+{
+    TRNo rno = SplitRNo(Item, Doc->Lens);
+    // The reader appends RNoIndex to the number; take it back from the source
+    // element when the breakdown alone does not tell it.
+    if (rno.Index.empty() && Item.XmlSource) {
+        pugi::xml_node src(Item.XmlSource);
+        std::u16string index = AttrU16(src, "RNoIndex");
+        std::vector<std::u16string> parts = SplitOZ(Item.OZ);
+        if (index.size() == 1 && !parts.empty() && parts.back().size() > 1 && parts.back().back() == index[0]) {
+            std::u16string number = parts.back().substr(0, parts.back().size() - 1);
+            rno.Part = LastOZPart(number);
+            rno.Index = index;
+        }
+    }
+    Emit(u"<Item ID=\"");
+    Emit(NewId(u'I'));
+    Emit(u"\" RNoPart=\"");
+    Emit(XmlEscape(rno.Part));
+    if (!rno.Index.empty()) {
+        Emit(u"\" RNoIndex=\"");
+        Emit(XmlEscape(rno.Index));
+    }
+    Emit(u"\">");
+
+    if (Rules.ItemMarks) {
+        // Alternative marks come first; without them an alternative position
+        // would count in every total after reading.
+        if (!Item.AltGruppeNr.empty()) {
+            EmitElem(u"ALNGroupNo", Item.AltGruppeNr);
+            EmitElem(u"ALNSerNo", Item.AltLfdNr.empty() ? u"0" : Item.AltLfdNr);
+        }
+        std::u16string provis;
+        if (SameTextAscii(Item.BedarfRaw, u"WithTotal"))
+            provis = u"WithTotal";
+        else if (SameTextAscii(Item.BedarfRaw, u"WithoutTotal"))
+            provis = u"WithoutTotal";
+        else if (FromXml)
+            provis = Item.BedarfRaw;
+        else if (!Item.BedarfRaw.empty())
+            provis = SameTextAscii(Item.BedarfRaw, u"M") ? u"WithTotal" : u"WithoutTotal";
+        if (!provis.empty())
+            EmitElem(u"Provis", provis);
+    }
+    if (Item.HasMenge)
+        EmitElem(u"Qty", FormatDecPoint(Item.Menge, 3));
+    if (Rules.QU && (!Item.ME.empty() || Rules.QURequired))
+        EmitElem(u"QU", Item.ME);
+
+    // Prices stand before the description in every schema that has them.
+    if (Item.HasEP)
+        EmitElem(u"UP", FormatDecPoint(Item.EP, PriceDecimals(Item.EP)));
+    double total = 0;
+    if (!Item.Excluded && Item.PosTotal(total))
+        EmitElem(u"IT", FormatDecPoint(total, 2));
+
+    if (Mode == wmSave) {
+        std::u16string d = DetailTxtXml(Item);
+        std::u16string o = OutlineTextXml(Item);
+        if (!d.empty() || !o.empty()) {
+            Emit(u"<Description><CompleteText>");
+            // The long text is required beside a short text.
+            Emit(d.empty() ? std::u16string(u"<DetailTxt></DetailTxt>") : d);
+            Emit(o);
+            Emit(u"</CompleteText></Description>");
+        }
+    }
+    Emit(u"</Item>");
+}
+
+void TXmlWriter::WriteRemark(const TGaebItem& Item)
+{
+    Emit(u"<Remark ID=\"");
+    Emit(NewId(u'R'));
+    Emit(u"\"><Description><CompleteText>");
+    std::u16string d = DetailTxtXml(Item);
+    Emit(d.empty() ? std::u16string(u"<DetailTxt></DetailTxt>") : d);
+    Emit(OutlineTextXml(Item));
+    Emit(u"</CompleteText></Description></Remark>");
+}
+
+std::u16string WriteXmlText(const TGaebDoc& Doc, TGaebWriteMode Mode)
+{
+    TXmlWriter writer;
+    return writer.Execute(Doc, Mode);
+}
