@@ -126,6 +126,7 @@ TXmlPhaseRules RulesFor(std::u16string_view Phase)
         r.CtgyTotalsRequired = true;
         r.ItemMarks = false;
         r.QU = false;
+        r.Texts = false;
     } else if (Phase == u"85") {
         r.Own = false;
         r.QURequired = true;
@@ -441,7 +442,7 @@ void TXmlWriter::WriteItem(const TGaebItem& Item)
     if (!Item.Excluded && Item.PosTotal(total))
         EmitElem(u"IT", FormatDecPoint(total, 2));
 
-    if (Mode == wmSave) {
+    if (Mode == wmSave && Rules.Texts) {
         std::u16string d = DetailTxtXml(Item);
         std::u16string o = OutlineTextXml(Item);
         if (!d.empty() || !o.empty()) {
@@ -459,11 +460,15 @@ void TXmlWriter::WriteRemark(const TGaebItem& Item)
 {
     Emit(u"<Remark ID=\"");
     Emit(NewId(u'R'));
-    Emit(u"\"><Description><CompleteText>");
-    std::u16string d = DetailTxtXml(Item);
-    Emit(d.empty() ? std::u16string(u"<DetailTxt></DetailTxt>") : d);
-    Emit(OutlineTextXml(Item));
-    Emit(u"</CompleteText></Description></Remark>");
+    Emit(u"\">");
+    if (Rules.Texts) {
+        Emit(u"<Description><CompleteText>");
+        std::u16string d = DetailTxtXml(Item);
+        Emit(d.empty() ? std::u16string(u"<DetailTxt></DetailTxt>") : d);
+        Emit(OutlineTextXml(Item));
+        Emit(u"</CompleteText></Description>");
+    }
+    Emit(u"</Remark>");
 }
 
 std::u16string WriteXmlText(const TGaebDoc& Doc, TGaebWriteMode Mode)

@@ -24,6 +24,7 @@ struct TXmlPhaseRules {
     bool ItemMarks = true;  // Item/ALNGroupNo, ALNSerNo, Provis
     bool QU = true;         // Item/QU
     bool QURequired = false;
+    bool Texts = true;      // Item and Remark descriptions with short and long text
 };
 
 class TXmlWriter {
