@@ -1,0 +1,13 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct TCliResult {
+    int ExitCode = -1;
+    std::string Out;
+    std::string Err;
+};
+
+// Runs the brisolt program with Args (no shell involved) and collects its output.
+TCliResult RunCli(const std::vector<std::string>& Args);
