@@ -1,13 +1,12 @@
 #include "write/GaebEncode.h"
 
 #include "model/Clock.h"
-#include "model/GermanNumber.h"
+#include "model/NumberFormat.h"
 #include "read/GaebCodepage.h"
 
 #include <charconv>
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
 
 namespace {
 
@@ -35,6 +34,21 @@ void AppendFourDigits(std::u16string& Out, int V)
 {
     AppendTwoDigits(Out, V / 100);
     AppendTwoDigits(Out, V % 100);
+}
+
+std::u16string FormatFixed(double Value, int Decimals, char16_t Separator)
+{
+    TDecimalText t = RoundDecimal(Value, Decimals);
+    std::u16string out;
+    out.reserve(t.IntPart.size() + t.FracPart.size() + 2);
+    if (t.Negative)
+        out += u'-';
+    out.append(t.IntPart.begin(), t.IntPart.end());
+    if (Decimals > 0) {
+        out += Separator;
+        out.append(t.FracPart.begin(), t.FracPart.end());
+    }
+    return out;
 }
 
 bool AllDigits(std::u16string_view S)
@@ -190,12 +204,12 @@ std::u16string EscapeAmp(std::u16string_view S)
 
 std::u16string FormatDecComma(double Value, int Decimals)
 {
-    return FormatDecimal(Value, Decimals, u',');
+    return FormatFixed(Value, Decimals, u',');
 }
 
 std::u16string FormatDecPoint(double Value, int Decimals)
 {
-    return FormatDecimal(Value, Decimals, u'.');
+    return FormatFixed(Value, Decimals, u'.');
 }
 
 int PriceDecimals(double Value)

@@ -1,7 +1,6 @@
 #include "write/GaebEncode.h"
 
 #include "model/Clock.h"
-#include "model/GermanNumber.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -103,14 +102,6 @@ TEST(GaebEncode, FormatDecimalRoundsOnSeventeenDigits)
                 ch = ',';
         EXPECT_EQ(S8(FormatDecComma(c.Value, c.Decimals)), comma);
     }
-}
-
-TEST(GaebEncode, FormatGermanGroupsThousands)
-{
-    EXPECT_EQ(S8(FormatGerman(1234.5, 2)), "1.234,50");
-    EXPECT_EQ(S8(FormatGerman(-1234567.891, 3)), "-1.234.567,891");
-    EXPECT_EQ(S8(FormatGerman(999.999, 2)), "1.000,00");
-    EXPECT_EQ(S8(FormatGerman(12, 3)), "12,000");
 }
 
 TEST(GaebEncode, PriceDecimalsAndGrossTotal)
