@@ -1,18 +1,557 @@
 #include "read/GaebRtf.h"
 
-// Placeholder until the RTF reader lands: texts are read as plain lines.
+#include "read/GaebCodepage.h"
+
+#include <algorithm>
+#include <array>
+#include <climits>
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// Where the characters of the current group go.
+enum TDest {
+    dNormal, // into the paragraphs
+    dSkip,   // nowhere, up to the end of the group
+    dPict,   // hexadecimal picture data
+    dPnText, // list bullet or number text, bullet glyphs normalised
+};
+
+// What a group inherits from its enclosing group and gets back at its end.
+struct TRtfState {
+    TRunStyle Style;
+    TDest Dest = dNormal;
+    bool Hidden = false;
+    int UcSkip = 1; // fallback characters that follow a \u character
+};
+
+// Groups whose whole content is dropped; compared ignoring letter case, kept sorted
+// in lower case for the binary search.
+constexpr std::array<std::string_view, 54> kSkipDestinations = {
+    "annotation", "atnauthor", "atnid", "author", "bkmkend", "bkmkstart", "blipuid",
+    "colorschememapping", "colortbl", "comment", "datastore", "doccomm", "docvar",
+    "expandedcolortbl", "fchars", "filetbl", "fldinst", "fonttbl", "footer", "footerf",
+    "footerl", "footerr", "footnote", "generator", "header", "headerf", "headerl",
+    "headerr", "info", "keywords", "latentstyles", "lchars", "listoverridetable",
+    "listtable", "mmathpr", "nonshppict", "objdata", "operator", "pgdsctbl", "pn",
+    "pntxta", "pntxtb", "private", "revtbl", "rsidtbl", "shpinst", "stylesheet",
+    "subject", "template", "themedata", "title", "userprops", "wgrffmtfilter", "xmlnstbl",
+};
+
+// No control word this reader acts on is longer; longer words are read and ignored.
+constexpr std::size_t kMaxKnownWordLen = 20;
+
+bool IsSkipDestination(std::string_view Word)
+{
+    if (Word.size() > kMaxKnownWordLen)
+        return false;
+    std::string lower(Word);
+    for (char& c : lower)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return std::binary_search(kSkipDestinations.begin(), kSkipDestinations.end(), std::string_view(lower));
+}
+
+bool IsAsciiLetter(char16_t C)
+{
+    return (C >= u'a' && C <= u'z') || (C >= u'A' && C <= u'Z');
+}
+
+bool IsDigit(char16_t C)
+{
+    return C >= u'0' && C <= u'9';
+}
+
+bool IsHexDigit(char16_t C)
+{
+    return IsDigit(C) || (C >= u'a' && C <= u'f') || (C >= u'A' && C <= u'F');
+}
+
+// Value of a hexadecimal digit; 0 for any other character.
+int HexVal(char16_t C)
+{
+    if (IsDigit(C))
+        return C - u'0';
+    if (C >= u'a' && C <= u'f')
+        return C - u'a' + 10;
+    if (C >= u'A' && C <= u'F')
+        return C - u'A' + 10;
+    return 0;
+}
+
+// The character of each byte value of a \'hh escape in one ANSI code page. Filled
+// on first use of a byte, since a code page other than 1252 costs a platform decoder
+// call per byte and most texts escape only a few byte values.
+struct TAnsiTable {
+    int CodePage = 0;
+    std::array<char16_t, 256> Map{};
+    std::array<bool, 256> Known{};
+};
+
+// The tables of the code pages used last on this thread. A file's texts usually
+// share one code page, so each byte value is decoded once per file, not per text.
+// A table stays valid until the next call; only the one running parser uses it.
+TAnsiTable& AnsiTable(int CodePage)
+{
+    struct TCache {
+        std::array<TAnsiTable, 8> Tables;
+        std::size_t Used = 0;
+        std::size_t Next = 0; // oldest table, replaced when all are used
+    };
+    thread_local TCache cache;
+    for (std::size_t i = 0; i < cache.Used; ++i)
+        if (cache.Tables[i].CodePage == CodePage)
+            return cache.Tables[i];
+    std::size_t slot = cache.Used;
+    if (cache.Used < cache.Tables.size()) {
+        ++cache.Used;
+    } else {
+        slot = cache.Next;
+        cache.Next = (cache.Next + 1) % cache.Tables.size();
+    }
+    TAnsiTable& t = cache.Tables[slot];
+    t.CodePage = CodePage;
+    t.Known.fill(false);
+    return t;
+}
+
+// Reads one RTF text into paragraphs. One parser per text; it never fails.
+// Groups are kept on an explicit stack, so nesting depth costs memory, not call depth.
+class TRtfParser {
+public:
+    TRtfParser();
+    TRichText Parse(std::u16string_view ARtf);
+
+private:
+    void SetAnsiCodePage(int CodePage);
+    char16_t AnsiChar(std::uint8_t B);
+    void EmitChar(char16_t C);
+    void ReadControl();
+    void HandleControl(std::string_view Word, bool HasParam, int Param);
+    void SkipBinary(int Count);
+    void FinishPicture();
+
+    std::u16string_view FS;
+    std::size_t FP = 0; // 0-based reading position
+    std::size_t FLen = 0;
+    TRtfState FSt;
+    std::vector<TRtfState> FStack;
+    long long FDepth = 0; // may go below 0 on unmatched "}"
+    TRichBuilder* FB = nullptr;
+    // Characters of \'hh escapes in the current ANSI code page; none for Windows-1252.
+    TAnsiTable* FAnsi = nullptr;
+    long long FPendingSkip = 0;
+    long long FPictDepth = 0;
+    TImageKind FPictKind = ikNone;
+    std::string FPictHex;
+    int FPicWGoal = 0;
+    int FPicHGoal = 0;
+    int FScaleX = 100;
+    int FScaleY = 100;
+};
+
+TRtfParser::TRtfParser()
+{
+    SetAnsiCodePage(1252);
+}
+
+void TRtfParser::SetAnsiCodePage(int CodePage)
+{
+    FAnsi = (CodePage == 0 || CodePage == 1252) ? nullptr : &AnsiTable(CodePage);
+}
+
+char16_t TRtfParser::AnsiChar(std::uint8_t B)
+{
+    if (!FAnsi)
+        return Cp1252ToChar(B);
+    if (!FAnsi->Known[B]) {
+        // Decoded alone: a lead byte of a multi-byte code page falls back to Windows-1252.
+        const char byte = static_cast<char>(B);
+        const std::u16string s = BytesToString(std::string_view(&byte, 1), FAnsi->CodePage);
+        FAnsi->Map[B] = s.empty() ? Cp1252ToChar(B) : s[0];
+        FAnsi->Known[B] = true;
+    }
+    return FAnsi->Map[B];
+}
+
+TRichText TRtfParser::Parse(std::u16string_view ARtf)
+{
+    FS = ARtf;
+    FLen = FS.size();
+    FP = 0;
+    FDepth = 0;
+    FPendingSkip = 0;
+    FSt = TRtfState();
+    FStack.clear();
+    FPictKind = ikNone;
+    FPictHex.clear();
+    TRichBuilder builder;
+    FB = &builder;
+    while (FP < FLen) {
+        const char16_t c = FS[FP];
+        switch (c) {
+        case u'\0':
+        case u'\r':
+        case u'\n':
+            ++FP;
+            break;
+        case u'\\':
+            ReadControl();
+            break;
+        case u'{':
+            FStack.push_back(FSt);
+            ++FDepth;
+            ++FP;
+            break;
+        case u'}':
+            if (FSt.Dest == dPict && FDepth == FPictDepth)
+                FinishPicture();
+            // An unmatched "}" leaves the state as it is.
+            if (!FStack.empty()) {
+                FSt = FStack.back();
+                FStack.pop_back();
+            }
+            --FDepth;
+            ++FP;
+            break;
+        default:
+            EmitChar(c);
+            ++FP;
+            break;
+        }
+    }
+    FB = nullptr;
+    // A picture whose group never closed is dropped.
+    FPictHex.clear();
+    FPictHex.shrink_to_fit();
+    return builder.Build();
+}
+
+void TRtfParser::EmitChar(char16_t C)
+{
+    if (FPendingSkip > 0) {
+        --FPendingSkip;
+        return;
+    }
+    switch (FSt.Dest) {
+    case dNormal:
+        if (!FSt.Hidden)
+            FB->AddText(std::u16string_view(&C, 1), FSt.Style);
+        break;
+    case dSkip:
+        break;
+    case dPict:
+        if (IsHexDigit(C))
+            FPictHex += static_cast<char>(C);
+        break;
+    case dPnText:
+        // Bullet glyphs of the symbol fonts that list texts are set in.
+        if (C == u'\u00B7' || C == u'\u00A7' || C == u'\u00D8' || C == u'\u00FC')
+            C = u'\u2022';
+        else if (C == u'\t')
+            C = u' ';
+        FB->AddText(std::u16string_view(&C, 1), FSt.Style);
+        break;
+    }
+}
+
+void TRtfParser::ReadControl()
+{
+    ++FP; // the backslash
+    if (FP >= FLen)
+        return;
+    const char16_t c = FS[FP];
+    if (IsAsciiLetter(c)) {
+        const std::size_t wordStart = FP;
+        while (FP < FLen && IsAsciiLetter(FS[FP]))
+            ++FP;
+        std::string word;
+        const std::size_t wordLen = FP - wordStart;
+        if (wordLen <= kMaxKnownWordLen) {
+            word.reserve(wordLen);
+            for (std::size_t i = wordStart; i < FP; ++i)
+                word += static_cast<char>(FS[i]);
+        }
+        bool negative = false;
+        if (FLen - FP >= 2 && FS[FP] == u'-' && IsDigit(FS[FP + 1])) {
+            negative = true;
+            ++FP;
+        }
+        // Parameters are 32-bit; longer digit runs saturate instead of overflowing.
+        long long value = 0;
+        bool hasParam = false;
+        while (FP < FLen && IsDigit(FS[FP])) {
+            hasParam = true;
+            if (value <= INT_MAX)
+                value = value * 10 + (FS[FP] - u'0');
+            ++FP;
+        }
+        if (negative)
+            value = -value;
+        value = std::clamp<long long>(value, INT_MIN, INT_MAX);
+        if (FP < FLen && FS[FP] == u' ')
+            ++FP;
+        // A word too long to be known is still read, but acts on nothing.
+        if (wordLen <= kMaxKnownWordLen)
+            HandleControl(word, hasParam, static_cast<int>(value));
+        return;
+    }
+    ++FP; // the control symbol
+    switch (c) {
+    case u'\r':
+    case u'\n':
+        // A backslash at the end of a line is a paragraph end.
+        HandleControl("par", false, 0);
+        break;
+    case u'\'': {
+        // A truncated escape at the end of the text yields nothing.
+        if (FLen - FP < 2) {
+            FP = FLen;
+            return;
+        }
+        const char16_t hi = FS[FP];
+        const char16_t lo = FS[FP + 1];
+        FP += 2;
+        const std::uint8_t b = (IsHexDigit(hi) && IsHexDigit(lo))
+                                   ? static_cast<std::uint8_t>(HexVal(hi) * 16 + HexVal(lo))
+                                   : std::uint8_t{0x3F};
+        EmitChar(AnsiChar(b));
+        break;
+    }
+    case u'*':
+        FSt.Dest = dSkip;
+        break;
+    case u'\\':
+    case u'{':
+    case u'}':
+        EmitChar(c);
+        break;
+    case u'_': // non-breaking hyphen
+        EmitChar(u'-');
+        break;
+    case u'~': // non-breaking space
+        EmitChar(u'\u00A0');
+        break;
+    default: // optional hyphen and other symbols
+        break;
+    }
+}
+
+void TRtfParser::SkipBinary(int Count)
+{
+    if (Count > 0)
+        FP += std::min(static_cast<std::size_t>(Count), FLen - FP);
+}
+
+void TRtfParser::HandleControl(std::string_view W, bool HasParam, int Param)
+{
+    // Toggles switch on without a parameter or with one other than 0.
+    const bool on = !HasParam || Param != 0;
+    if (FSt.Dest == dSkip) {
+        if (W == "bin")
+            SkipBinary(Param);
+        return;
+    }
+    if (FSt.Dest == dPict) {
+        if (W == "pngblip")
+            FPictKind = ikPng;
+        else if (W == "jpegblip")
+            FPictKind = ikJpeg;
+        else if (W == "picwgoal")
+            FPicWGoal = Param;
+        else if (W == "pichgoal")
+            FPicHGoal = Param;
+        else if (W == "picscalex")
+            FScaleX = Param;
+        else if (W == "picscaley")
+            FScaleY = Param;
+        else if (W == "bin")
+            SkipBinary(Param);
+        return;
+    }
+    if (IsSkipDestination(W)) {
+        FSt.Dest = dSkip;
+    } else if (W == "pict") {
+        FSt.Dest = dPict;
+        FPictDepth = FDepth;
+        FPictKind = ikNone;
+        FPictHex.clear();
+        FPicWGoal = 0;
+        FPicHGoal = 0;
+        FScaleX = 100;
+        FScaleY = 100;
+    } else if (W == "pntext" || W == "listtext") {
+        FSt.Dest = dPnText;
+    } else if (W == "ansicpg") {
+        SetAnsiCodePage(Param);
+    } else if (W == "par" || W == "line" || W == "sect" || W == "page" || W == "row") {
+        // No soft line breaks in RTF input: a line break ends the paragraph; a table
+        // row becomes one paragraph with its cells separated by TABs.
+        FB->EndPara();
+    } else if (W == "tab" || W == "cell" || W == "nestcell") {
+        EmitChar(u'\t');
+    } else if (W == "b") {
+        FSt.Style.Set(rsBold, on);
+    } else if (W == "i") {
+        FSt.Style.Set(rsItalic, on);
+    } else if (W == "ul" || W == "ulw" || W == "uld" || W == "uldb") {
+        FSt.Style.Set(rsUnderline, on);
+    } else if (W == "ulnone") {
+        FSt.Style.Exclude(rsUnderline);
+    } else if (W == "plain") {
+        FSt.Style = TRunStyle();
+        FSt.Hidden = false;
+    } else if (W == "v") {
+        FSt.Hidden = on;
+    } else if (W == "u") {
+        // A signed 16-bit parameter: negative values stand for codes from 32768 up.
+        const int code = ((Param % 65536) + 65536) % 65536;
+        EmitChar(static_cast<char16_t>(code));
+        FPendingSkip = FSt.UcSkip;
+    } else if (W == "uc") {
+        FSt.UcSkip = Param;
+    } else if (W == "bullet") {
+        EmitChar(u'\u2022');
+    } else if (W == "endash") {
+        EmitChar(u'\u2013');
+    } else if (W == "emdash") {
+        EmitChar(u'\u2014');
+    } else if (W == "lquote") {
+        EmitChar(u'\u2018');
+    } else if (W == "rquote") {
+        EmitChar(u'\u2019');
+    } else if (W == "ldblquote") {
+        EmitChar(u'\u201C');
+    } else if (W == "rdblquote") {
+        EmitChar(u'\u201D');
+    } else if (W == "enspace" || W == "emspace" || W == "qmspace") {
+        EmitChar(u' ');
+    }
+}
+
+void TRtfParser::FinishPicture()
+{
+    if (FPictKind != ikNone && FPictHex.size() >= 2) {
+        TBytes data(FPictHex.size() / 2, '\0');
+        for (std::size_t i = 0; i < data.size(); ++i)
+            data[i] = static_cast<char>(HexVal(FPictHex[2 * i]) * 16 + HexVal(FPictHex[2 * i + 1]));
+        // Goal sizes are in twips (1/20 point), scaling in percent; a scaling below 1
+        // would give a vanishing or negative size and counts as 100.
+        float w = 0;
+        float h = 0;
+        if (FPicWGoal >= 1 && FPicHGoal >= 1) {
+            const int sx = FScaleX >= 1 ? FScaleX : 100;
+            const int sy = FScaleY >= 1 ? FScaleY : 100;
+            w = static_cast<float>(FPicWGoal / 20.0 * sx / 100.0);
+            h = static_cast<float>(FPicHGoal / 20.0 * sy / 100.0);
+        }
+        FB->AddImage(FPictKind, std::move(data), w, h);
+    }
+    FPictHex.clear();
+    FPictKind = ikNone;
+}
+
+// Reads the name of a character reference (the text between "&" and ";") as a code;
+// 0 when it is none.
+std::uint32_t ReferenceCode(std::u16string_view Name)
+{
+    auto equalsIgnoreCase = [&](std::u16string_view Known) {
+        if (Name.size() != Known.size())
+            return false;
+        for (std::size_t i = 0; i < Name.size(); ++i) {
+            char16_t c = Name[i];
+            if (c >= u'A' && c <= u'Z')
+                c = static_cast<char16_t>(c - u'A' + u'a');
+            if (c != Known[i])
+                return false;
+        }
+        return true;
+    };
+    if (!Name.empty() && Name[0] == u'#') {
+        const bool hex = Name.size() >= 2 && (Name[1] == u'x' || Name[1] == u'X');
+        std::u16string_view digits = Name.substr(hex ? 2 : 1);
+        if (digits.empty())
+            return 0;
+        // At most 9 digits fit in a name of 10 characters, so 64 bits never overflow.
+        std::uint64_t v = 0;
+        for (char16_t c : digits) {
+            if (hex ? !IsHexDigit(c) : !IsDigit(c))
+                return 0;
+            v = v * (hex ? 16 : 10) + static_cast<std::uint64_t>(HexVal(c));
+        }
+        return v > 0xFFFFFFFFu ? 0 : static_cast<std::uint32_t>(v);
+    }
+    static constexpr std::pair<std::u16string_view, std::uint32_t> kNames[] = {
+        {u"amp", 38}, {u"lt", 60}, {u"gt", 62}, {u"quot", 34}, {u"apos", 39}, {u"nbsp", 160},
+    };
+    for (const auto& [name, code] : kNames)
+        if (equalsIgnoreCase(name))
+            return code;
+    return 0;
+}
+
+} // namespace
 
 TRichText TextToParas(std::u16string_view S)
 {
+    std::size_t start = 0;
+    while (start < S.size() && S[start] <= u' ')
+        ++start;
+    const std::u16string_view rest = S.substr(start);
+    static constexpr std::u16string_view kRtfStart = u"{\\rtf";
+    bool isRtf = rest.size() >= kRtfStart.size();
+    for (std::size_t i = 0; isRtf && i < kRtfStart.size(); ++i) {
+        char16_t c = rest[i];
+        if (c >= u'A' && c <= u'Z')
+            c = static_cast<char16_t>(c - u'A' + u'a');
+        isRtf = c == kRtfStart[i];
+    }
+    if (isRtf)
+        return RtfToParas(rest);
     return PlainTextToParas(DecodeEntities(S));
 }
 
 TRichText RtfToParas(std::u16string_view Rtf)
 {
-    return PlainTextToParas(Rtf);
+    TRtfParser parser;
+    return parser.Parse(Rtf);
 }
 
 std::u16string DecodeEntities(std::u16string_view S)
 {
-    return std::u16string(S);
+    if (S.find(u'&') == std::u16string_view::npos)
+        return std::u16string(S);
+    // A reference name has at most this many characters between "&" and ";".
+    constexpr std::size_t kMaxName = 10;
+    std::u16string out;
+    out.reserve(S.size());
+    std::size_t i = 0;
+    while (i < S.size()) {
+        const char16_t c = S[i];
+        if (c != u'&') {
+            out += c;
+            ++i;
+            continue;
+        }
+        std::size_t end = i + 1;
+        const std::size_t limit = std::min(S.size(), i + 1 + kMaxName);
+        while (end < limit && S[end] != u';' && S[end] != u'&' && S[end] != u' ')
+            ++end;
+        // After ten name characters the eleventh may still be the ";".
+        const bool closed = end < S.size() && S[end] == u';';
+        if (closed) {
+            const std::uint32_t code = ReferenceCode(S.substr(i + 1, end - i - 1));
+            if (code >= 1 && code <= 0xFFFF) {
+                out += static_cast<char16_t>(code);
+                i = end + 1;
+                continue;
+            }
+        }
+        out += c;
+        ++i;
+    }
+    return out;
 }
