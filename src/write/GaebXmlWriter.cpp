@@ -430,7 +430,10 @@ void TXmlWriter::WriteItem(const TGaebItem& Item)
         if (!provis.empty())
             EmitElem(u"Provis", provis);
     }
-    if (Item.HasMenge)
+    // Where the phase has no place for provision and alternative marks (the
+    // bid), an excluded position goes without its quantity: with quantity and
+    // unit price it would count in every total of the file read back.
+    if (Item.HasMenge && (Rules.ItemMarks || !Item.Excluded))
         EmitElem(u"Qty", FormatDecPoint(Item.Menge, 3));
     if (Rules.QU && (!Item.ME.empty() || Rules.QURequired))
         EmitElem(u"QU", Item.ME);
