@@ -14,16 +14,9 @@ TDateTime Now()
     if (gFixed)
         return *gFixed;
     std::time_t t = std::time(nullptr);
-    std::tm local {};
-    localtime_r(&t, &local);
-    TDateTime d;
-    d.Year = local.tm_year + 1900;
-    d.Month = local.tm_mon + 1;
-    d.Day = local.tm_mday;
-    d.Hour = local.tm_hour;
-    d.Minute = local.tm_min;
-    d.Second = local.tm_sec;
-    return d;
+    std::tm tm {};
+    ::localtime_r(&t, &tm);
+    return TDateTime {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
 }
 
 void SetFixedClock(const TDateTime* Fixed)
