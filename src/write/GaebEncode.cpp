@@ -80,7 +80,7 @@ bool IsRNoChar(char16_t c)
 void AppendRun(std::u16string& Out, const TRun& Run)
 {
     if (Run.Style.Empty()) {
-        Out += RtfEscape(Run.Text);
+        AppendRtfEscaped(Out, Run.Text);
         return;
     }
     Out += u'{';
@@ -91,7 +91,7 @@ void AppendRun(std::u16string& Out, const TRun& Run)
     if (Run.Style.Has(rsUnderline))
         Out += u"\\ul";
     Out += u' ';
-    Out += RtfEscape(Run.Text);
+    AppendRtfEscaped(Out, Run.Text);
     Out += u'}';
 }
 
@@ -114,79 +114,103 @@ std::u16string RichToRtf(const TRichText& Paras)
 
 std::u16string RtfEscape(std::u16string_view S)
 {
-    static const char16_t kHex[] = u"0123456789abcdef";
     std::u16string out;
     out.reserve(S.size() + S.size() / 8);
-    for (char16_t c : S) {
+    AppendRtfEscaped(out, S);
+    return out;
+}
+
+void AppendRtfEscaped(std::u16string& Out, std::u16string_view S)
+{
+    static const char16_t kHex[] = u"0123456789abcdef";
+    std::size_t plain = 0; // start of the pending stretch that needs no escape
+    for (std::size_t i = 0; i < S.size(); ++i) {
+        const char16_t c = S[i];
+        if (c >= 32 && c <= 126 && c != u'\\' && c != u'{' && c != u'}')
+            continue;
+        Out.append(S.data() + plain, i - plain);
+        plain = i + 1;
         if (c == u'\\' || c == u'{' || c == u'}') {
-            out += u'\\';
-            out += c;
+            Out += u'\\';
+            Out += c;
         } else if (c == 9) {
-            out += u"\\tab ";
+            Out += u"\\tab ";
         } else if (c == 10 || c == 13) {
             // line breaks are paragraph ends in the model; none inside a run
-        } else if (c >= 32 && c <= 126) {
-            out += c;
         } else {
             std::uint8_t b = CharToCp1252(c);
             if (b == '?') {
-                out += u"\\u";
-                AppendInt(out, static_cast<std::int16_t>(c));
-                out += u'?';
+                Out += u"\\u";
+                AppendInt(Out, static_cast<std::int16_t>(c));
+                Out += u'?';
             } else {
-                out += u"\\'";
-                out += kHex[b >> 4];
-                out += kHex[b & 15];
+                Out += u"\\'";
+                Out += kHex[b >> 4];
+                Out += kHex[b & 15];
             }
         }
     }
-    return out;
+    Out.append(S.data() + plain, S.size() - plain);
 }
 
 std::u16string RichToMarkup(const TRichText& Paras)
 {
     std::u16string out;
+    AppendRichMarkup(out, Paras);
+    return out;
+}
+
+void AppendRichMarkup(std::u16string& Out, const TRichText& Paras)
+{
     for (const TRichPara& p : Paras) {
         if (p.IsImage())
             continue;
-        out += u"<p>";
+        Out += u"<p>";
         for (const TRun& run : p.Runs) {
-            std::u16string style;
-            if (run.Style.Has(rsBold))
-                style += u"font-weight:bold;";
-            if (run.Style.Has(rsItalic))
-                style += u"font-style:italic;";
-            if (run.Style.Has(rsUnderline))
-                style += u"text-decoration:underline;";
-            if (style.empty()) {
-                out += u"<span>";
+            if (run.Style.Empty()) {
+                Out += u"<span>";
             } else {
-                out += u"<span style=\"";
-                out += style;
-                out += u"\">";
+                Out += u"<span style=\"";
+                if (run.Style.Has(rsBold))
+                    Out += u"font-weight:bold;";
+                if (run.Style.Has(rsItalic))
+                    Out += u"font-style:italic;";
+                if (run.Style.Has(rsUnderline))
+                    Out += u"text-decoration:underline;";
+                Out += u"\">";
             }
-            out += XmlEscape(run.Text);
-            out += u"</span>";
+            AppendXmlEscaped(Out, run.Text);
+            Out += u"</span>";
         }
-        out += u"</p>";
+        Out += u"</p>";
     }
-    return out;
 }
 
 std::u16string XmlEscape(std::u16string_view S)
 {
     std::u16string out;
     out.reserve(S.size());
-    for (char16_t c : S) {
-        switch (c) {
-        case u'&': out += u"&amp;"; break;
-        case u'<': out += u"&lt;"; break;
-        case u'>': out += u"&gt;"; break;
-        case u'"': out += u"&quot;"; break;
-        default: out += c;
-        }
-    }
+    AppendXmlEscaped(out, S);
     return out;
+}
+
+void AppendXmlEscaped(std::u16string& Out, std::u16string_view S)
+{
+    std::size_t plain = 0;
+    for (std::size_t i = 0; i < S.size(); ++i) {
+        std::u16string_view rep;
+        switch (S[i]) {
+        case u'&': rep = u"&amp;"; break;
+        case u'<': rep = u"&lt;"; break;
+        case u'>': rep = u"&gt;"; break;
+        case u'"': rep = u"&quot;"; break;
+        default: continue;
+        }
+        Out.append(S.data() + plain, i - plain);
+        Out += rep;
+        plain = i + 1;
+    }
+    Out.append(S.data() + plain, S.size() - plain);
 }
 
 std::u16string EscapeAmp(std::u16string_view S)

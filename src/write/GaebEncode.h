@@ -18,6 +18,10 @@ std::u16string RtfEscape(std::u16string_view S);
 // <p><span ...>...</span></p> per text paragraph, nothing between elements.
 std::u16string RichToMarkup(const TRichText& Paras);
 std::u16string XmlEscape(std::u16string_view S);
+// The same escapes appended to Out, for writers that build one large text.
+void AppendXmlEscaped(std::u16string& Out, std::u16string_view S);
+void AppendRtfEscaped(std::u16string& Out, std::u16string_view S);
+void AppendRichMarkup(std::u16string& Out, const TRichText& Paras);
 // The escape for plain values in GAEB 2000 blocks: "&" becomes "&#38;".
 std::u16string EscapeAmp(std::u16string_view S);
 

@@ -1,6 +1,7 @@
 #include "write/GaebP2Writer.h"
 
 #include "model/Clock.h"
+#include "write/WriteSizeHint.h"
 
 #include <charconv>
 
@@ -51,6 +52,7 @@ std::u16string TP2Writer::Execute(const TGaebDoc& ADoc, TGaebWriteMode AMode)
     Prices = ADoc.HasPrices();
     FromP2 = ADoc.FileFormat == gfP2000 && ADoc.SourceTree != nullptr;
     SB.clear();
+    SB.reserve(EstimateWrittenSize(ADoc));
     Ind = 0;
     Currency = ADoc.Waehrung.empty() ? u"EUR" : ADoc.Waehrung;
     SrcGaeb = SrcPrjInfo = SrcVergabe = SrcVergabeInfo = SrcLVInfo = nullptr;

@@ -1,6 +1,7 @@
 #include "write/GaebXmlWriter.h"
 
 #include "model/Clock.h"
+#include "write/WriteSizeHint.h"
 #include "read/P2Node.h"
 
 #include <pugixml.hpp>
@@ -146,7 +147,7 @@ std::u16string TXmlWriter::Execute(const TGaebDoc& ADoc, TGaebWriteMode AMode)
     FromXml = ADoc.FileFormat == gfXml;
     NextId = 0;
     SB.clear();
-    SB.reserve(4096);
+    SB.reserve(EstimateWrittenSize(ADoc));
     Currency = ADoc.Waehrung.empty() ? u"EUR" : ADoc.Waehrung;
     Phase = AMode == wmAngebot ? u"84" : (ADoc.DP.empty() ? u"83" : ADoc.DP);
     std::u16string ns = IsPhaseNamespace(ADoc.XmlNamespace) ? ADoc.XmlNamespace : std::u16string(kDefaultNamespace);
@@ -170,7 +171,7 @@ void TXmlWriter::EmitElem(std::u16string_view Name, std::u16string_view Value)
     SB += u'<';
     SB += Name;
     SB += u'>';
-    SB += XmlEscape(Value);
+    AppendXmlEscaped(SB, Value);
     SB += u"</";
     SB += Name;
     SB += u'>';
@@ -182,23 +183,39 @@ std::u16string TXmlWriter::NewId(char16_t Prefix)
     return Prefix + IntText(NextId);
 }
 
-std::u16string TXmlWriter::DetailTxtXml(const TGaebItem& Item) const
+bool TXmlWriter::HasDetailTxt(const TGaebItem& Item) const
 {
-    if (FromXml && !Item.LangtextEdited && !Item.LangtextRaw.empty())
-        return Item.LangtextRaw;
-    if (Item.Langtext.empty())
-        return {};
-    return u"<DetailTxt><Text>" + RichToMarkup(Item.Langtext) + u"</Text></DetailTxt>";
+    return (FromXml && !Item.LangtextEdited && !Item.LangtextRaw.empty()) || !Item.Langtext.empty();
 }
 
-std::u16string TXmlWriter::OutlineTextXml(const TGaebItem& Item) const
+bool TXmlWriter::HasOutlineText(const TGaebItem& Item) const
 {
-    if (FromXml && Item.Kurztext == Item.KurztextOrig && !Item.KurztextRaw.empty())
-        return Item.KurztextRaw;
-    if (Item.Kurztext.empty())
-        return {};
-    return u"<OutlineText><OutlTxt><TextOutlTxt><p><span>" + XmlEscape(Item.Kurztext)
-        + u"</span></p></TextOutlTxt></OutlTxt></OutlineText>";
+    return (FromXml && Item.Kurztext == Item.KurztextOrig && !Item.KurztextRaw.empty()) || !Item.Kurztext.empty();
+}
+
+void TXmlWriter::EmitDetailTxt(const TGaebItem& Item)
+{
+    if (FromXml && !Item.LangtextEdited && !Item.LangtextRaw.empty()) {
+        Emit(Item.LangtextRaw);
+    } else if (!Item.Langtext.empty()) {
+        Emit(u"<DetailTxt><Text>");
+        AppendRichMarkup(SB, Item.Langtext);
+        Emit(u"</Text></DetailTxt>");
+    } else {
+        // Required beside a short text; an empty one reads as no long text.
+        Emit(u"<DetailTxt></DetailTxt>");
+    }
+}
+
+void TXmlWriter::EmitOutlineText(const TGaebItem& Item)
+{
+    if (FromXml && Item.Kurztext == Item.KurztextOrig && !Item.KurztextRaw.empty()) {
+        Emit(Item.KurztextRaw);
+    } else if (!Item.Kurztext.empty()) {
+        Emit(u"<OutlineText><OutlTxt><TextOutlTxt><p><span>");
+        AppendXmlEscaped(SB, Item.Kurztext);
+        Emit(u"</span></p></TextOutlTxt></OutlTxt></OutlineText>");
+    }
 }
 
 void TXmlWriter::WriteHeader()
@@ -276,7 +293,7 @@ void TXmlWriter::WriteAward()
         } else if (!Doc->Vorbemerkungen.empty()) {
             // DetailAddText holds the paragraphs directly.
             Emit(u"<AddText><DetailAddText>");
-            Emit(RichToMarkup(Doc->Vorbemerkungen));
+            AppendRichMarkup(SB, Doc->Vorbemerkungen);
             Emit(u"</DetailAddText></AddText>");
         }
     }
@@ -374,7 +391,7 @@ void TXmlWriter::WriteCtgy(const TGaebItem& Item)
             Emit(Item.KurztextRaw);
         } else {
             Emit(u"<LblTx><p><span>");
-            Emit(XmlEscape(Item.Kurztext));
+            AppendXmlEscaped(SB, Item.Kurztext);
             Emit(u"</span></p></LblTx>");
         }
     }
@@ -445,16 +462,11 @@ void TXmlWriter::WriteItem(const TGaebItem& Item)
     if (!Item.Excluded && Item.PosTotal(total))
         EmitElem(u"IT", FormatDecPoint(total, 2));
 
-    if (Mode == wmSave && Rules.Texts) {
-        std::u16string d = DetailTxtXml(Item);
-        std::u16string o = OutlineTextXml(Item);
-        if (!d.empty() || !o.empty()) {
-            Emit(u"<Description><CompleteText>");
-            // The long text is required beside a short text.
-            Emit(d.empty() ? std::u16string(u"<DetailTxt></DetailTxt>") : d);
-            Emit(o);
-            Emit(u"</CompleteText></Description>");
-        }
+    if (Mode == wmSave && Rules.Texts && (HasDetailTxt(Item) || HasOutlineText(Item))) {
+        Emit(u"<Description><CompleteText>");
+        EmitDetailTxt(Item);
+        EmitOutlineText(Item);
+        Emit(u"</CompleteText></Description>");
     }
     Emit(u"</Item>");
 }
@@ -466,9 +478,8 @@ void TXmlWriter::WriteRemark(const TGaebItem& Item)
     Emit(u"\">");
     if (Rules.Texts) {
         Emit(u"<Description><CompleteText>");
-        std::u16string d = DetailTxtXml(Item);
-        Emit(d.empty() ? std::u16string(u"<DetailTxt></DetailTxt>") : d);
-        Emit(OutlineTextXml(Item));
+        EmitDetailTxt(Item);
+        EmitOutlineText(Item);
         Emit(u"</CompleteText></Description>");
     }
     Emit(u"</Remark>");

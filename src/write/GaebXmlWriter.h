@@ -37,8 +37,12 @@ private:
     void Emit(std::u16string_view Text) { SB += Text; }
     void EmitElem(std::u16string_view Name, std::u16string_view Value);
     std::u16string NewId(char16_t Prefix);
-    std::u16string DetailTxtXml(const TGaebItem& Item) const;
-    std::u16string OutlineTextXml(const TGaebItem& Item) const;
+    // DetailTxt: the stored markup of an unchanged text, else the paragraphs.
+    bool HasDetailTxt(const TGaebItem& Item) const;
+    void EmitDetailTxt(const TGaebItem& Item);
+    // OutlineText: the stored markup of an unchanged text, else the plain line.
+    bool HasOutlineText(const TGaebItem& Item) const;
+    void EmitOutlineText(const TGaebItem& Item);
 
     void WriteHeader();
     void WriteAward();

@@ -114,3 +114,12 @@ TEST(GaebSave, FailuresNameTheFileAndKeepTheTarget)
     EXPECT_THROW(SaveGaebFile(*doc, folder, wmSave), EGaebError);
     EXPECT_TRUE(fs::is_directory(folder + "/inhalt"));
 }
+
+TEST(GaebSave, XmlKeepsCharactersBeyondTheBasicPlane)
+{
+    std::string dir = MakeTempDir();
+    auto doc = MakeSampleDoc(false);
+    doc->Items[0]->Kurztext = std::u16string(u"A\U0001F600B") + char16_t(0xD800) + u"C" + char16_t(0xDC00);
+    SaveGaebFile(*doc, dir + "/LV.X83", wmSave);
+    EXPECT_NE(ReadTextFile(dir + "/LV.X83").find("A\xF0\x9F\x98\x80" "B\xEF\xBF\xBD" "C\xEF\xBF\xBD</span>"), std::string::npos);
+}
