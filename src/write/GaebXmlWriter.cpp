@@ -350,6 +350,23 @@ void TXmlWriter::WriteTotals(double Value)
 
 void TXmlWriter::WriteList(const std::vector<std::unique_ptr<TGaebItem>>& Items)
 {
+    bool anyRange = false, anyPos = false;
+    for (const auto& item : Items) {
+        anyRange = anyRange || item->Kind == gkBereich;
+        anyPos = anyPos || item->Kind == gkPosition;
+    }
+    // A body holds either ranges and remarks or one Itemlist. Remarks between
+    // ranges (GAEB 2000 LVs have them) stand in the body itself; only a body
+    // that mixes ranges and positions needs an Itemlist beside ranges.
+    if (anyRange && !anyPos) {
+        for (const auto& item : Items) {
+            if (item->Kind == gkBereich)
+                WriteCtgy(*item);
+            else if (Mode == wmSave)
+                WriteRemark(*item);
+        }
+        return;
+    }
     std::size_t i = 0;
     while (i < Items.size()) {
         if (Items[i]->Kind == gkBereich) {

@@ -55,7 +55,7 @@ TEST(GaebSave, EncodingsAndLastBytes)
 {
     std::string dir = MakeTempDir();
     auto doc = MakeSampleDoc(false);
-    doc->Items[0]->Kurztext = U("Erd€arbeiten 中");
+    doc->Items[1]->Kurztext = U("Erd€arbeiten 中");
     SaveGaebFile(*doc, dir + "/LV.P83", wmSave);
     SaveGaebFile(*doc, dir + "/LV.X83", wmSave);
     std::string p2 = ReadTextFile(dir + "/LV.P83");
@@ -119,7 +119,7 @@ TEST(GaebSave, XmlKeepsCharactersBeyondTheBasicPlane)
 {
     std::string dir = MakeTempDir();
     auto doc = MakeSampleDoc(false);
-    doc->Items[0]->Kurztext = std::u16string(u"A\U0001F600B") + char16_t(0xD800) + u"C" + char16_t(0xDC00);
+    doc->Items[1]->Kurztext = std::u16string(u"A\U0001F600B") + char16_t(0xD800) + u"C" + char16_t(0xDC00);
     SaveGaebFile(*doc, dir + "/LV.X83", wmSave);
     EXPECT_NE(ReadTextFile(dir + "/LV.X83").find("A\xF0\x9F\x98\x80" "B\xEF\xBF\xBD" "C\xEF\xBF\xBD</span>"), std::string::npos);
 }

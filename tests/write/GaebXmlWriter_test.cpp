@@ -63,6 +63,14 @@ TEST(GaebXmlWriter, IdsAndItemlists)
     EXPECT_EQ(Skeleton(S8(WriteXmlText(mixed, wmAngebot)), names),
         "<BoQBody><Itemlist><Item></Item></Itemlist><BoQCtgy><BoQBody></BoQBody></BoQCtgy><Itemlist><Item></Item>"
         "</Itemlist><BoQCtgy><BoQBody></BoQBody></BoQCtgy></BoQBody>");
+
+    // Remarks between ranges stand in the body itself.
+    TGaebDoc remarks;
+    Add(remarks.Items, gkHinweis);
+    TGaebItem& titled = Add(remarks.Items, gkBereich, u"1");
+    Add(titled.Children, gkHinweis);
+    EXPECT_EQ(Skeleton(S8(WriteXmlText(remarks, wmSave)), names),
+        "<BoQBody><Remark></Remark><BoQCtgy><BoQBody><Itemlist><Remark></Remark></Itemlist></BoQBody></BoQCtgy></BoQBody>");
 }
 
 TEST(GaebXmlWriter, NamespaceAndVersion)

@@ -50,6 +50,9 @@ std::unique_ptr<TGaebDoc> MakeSampleDoc(bool Priced)
     doc->Lens = {2, 2, 4};
     doc->Vorbemerkungen = Text({Para({MakeRun(u"Allgemeines", {rsBold})}), Para({MakeRun(U("Die Preise gelten für <alle> Leistungen."), {})})});
 
+    auto& intro = *doc->Items.emplace_back(std::make_unique<TGaebItem>(gkHinweis));
+    intro.Langtext = Text({Para({MakeRun(U("Alle Maße sind am Bau zu prüfen."), {})})});
+
     auto& r1 = *doc->Items.emplace_back(std::make_unique<TGaebItem>(gkBereich));
     r1.OZ = u"01";
     r1.Kurztext = r1.KurztextOrig = U("Erdarbeiten");
