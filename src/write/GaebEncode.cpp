@@ -4,6 +4,7 @@
 #include "model/NumberFormat.h"
 #include "read/GaebCodepage.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -143,6 +144,15 @@ void AppendRtfEscaped(std::u16string& Out, std::u16string_view S)
                 Out += u"\\u";
                 AppendInt(Out, static_cast<std::int16_t>(c));
                 Out += u'?';
+            } else if (Cp1252ToChar(b) != c) {
+                // A stand-in byte (a blank for a narrow no-break space, a
+                // hyphen for a minus sign): the character itself, with the
+                // stand-in as the fallback for readers without \u.
+                Out += u"\\u";
+                AppendInt(Out, static_cast<std::int16_t>(c));
+                Out += u"\\'";
+                Out += kHex[b >> 4];
+                Out += kHex[b & 15];
             } else {
                 Out += u"\\'";
                 Out += kHex[b >> 4];
@@ -342,6 +352,39 @@ std::u16string LastOZPart(std::u16string_view OZ)
     return StripZeros(parts.back());
 }
 
+namespace {
+
+// The index character beyond the item width, if the last part has one.
+bool SplitIndex(std::u16string_view Last, int Width, std::u16string_view& Number, std::u16string_view& Index)
+{
+    if (Width <= 0 || Last.size() != static_cast<std::size_t>(Width) + 1 || !IsRNoChar(Last.back()))
+        return false;
+    Number = Last.substr(0, static_cast<std::size_t>(Width));
+    Index = Last.substr(static_cast<std::size_t>(Width));
+    return true;
+}
+
+void MeasureBreakdown(const std::vector<std::unique_ptr<TGaebItem>>& Items, std::size_t Depth, int ItemWidth,
+    std::vector<int>& Levels, int& Item)
+{
+    for (const auto& item : Items) {
+        std::vector<std::u16string> parts = SplitOZ(item->OZ);
+        if (item->Kind == gkBereich) {
+            if (Levels.size() <= Depth)
+                Levels.resize(Depth + 1, 0);
+            if (!parts.empty())
+                Levels[Depth] = std::max(Levels[Depth], static_cast<int>(parts.back().size()));
+            MeasureBreakdown(item->Children, Depth + 1, ItemWidth, Levels, Item);
+        } else if (item->Kind == gkPosition && !parts.empty()) {
+            std::u16string_view number = parts.back(), index;
+            SplitIndex(parts.back(), ItemWidth, number, index);
+            Item = std::max(Item, static_cast<int>(number.size()));
+        }
+    }
+}
+
+} // namespace
+
 std::u16string FormatP2000OZ(const TGaebItem& Item, const std::vector<int>& Lens)
 {
     if (!Item.OZRaw.empty())
@@ -362,6 +405,10 @@ std::u16string FormatP2000OZ(const TGaebItem& Item, const std::vector<int>& Lens
         else if (Lens[i] > 0)
             out.append(static_cast<std::size_t>(Lens[i]), u' ');
     }
+    // The reader takes what follows the item field as the index.
+    std::u16string_view number, index;
+    if (Item.Kind == gkPosition && SplitIndex(parts.back(), Lens[n - 1], number, index))
+        return out + PadOZPart(number, Lens[n - 1]) + std::u16string(index);
     out += PadOZPart(parts.back(), Lens[n - 1]);
     return out;
 }
@@ -371,14 +418,29 @@ TRNo SplitRNo(const TGaebItem& Item, const std::vector<int>& Lens)
     std::vector<std::u16string> parts = SplitOZ(Item.OZ);
     if (parts.empty())
         return {u"1", u""};
-    const std::u16string& last = parts.back();
-    // Readers append the index to the number field of the breakdown's item
-    // width: 0010A with width 4 is number 0010, index A. The schema allows one
-    // index character.
-    int width = Lens.empty() ? 0 : Lens.back();
-    if (Item.Kind == gkPosition && width > 0 && last.size() == static_cast<std::size_t>(width) + 1
-        && AllDigits(std::u16string_view(last).substr(0, static_cast<std::size_t>(width)))
-        && IsRNoChar(last.back()) && !(last.back() >= u'0' && last.back() <= u'9'))
-        return {StripZeros(std::u16string_view(last).substr(0, static_cast<std::size_t>(width))), std::u16string(1, last.back())};
-    return {StripZeros(last), u""};
+    std::u16string_view number, index;
+    if (Item.Kind == gkPosition && SplitIndex(parts.back(), Lens.empty() ? 0 : Lens.back(), number, index))
+        return {StripZeros(number), std::u16string(index)};
+    return {StripZeros(parts.back()), u""};
+}
+
+std::vector<int> BreakdownFor(const TGaebDoc& Doc)
+{
+    const std::vector<int>& lens = Doc.Lens;
+    std::vector<int> levels;
+    int item = 0;
+    MeasureBreakdown(Doc.Items, 0, lens.empty() ? 0 : lens.back(), levels, item);
+    bool fits = !lens.empty() && levels.size() + 1 <= lens.size() && item <= lens.back();
+    for (std::size_t i = 0; fits && i < levels.size(); ++i)
+        fits = levels[i] <= lens[i];
+    for (int w : lens)
+        fits = fits && w >= 1 && w <= 14;
+    if (fits)
+        return lens;
+    // Keep the document's widths where they are wider.
+    std::vector<int> out;
+    for (std::size_t i = 0; i < levels.size(); ++i)
+        out.push_back(std::clamp(std::max(levels[i], i + 1 < lens.size() ? lens[i] : 0), 1, 14));
+    out.push_back(std::clamp(std::max(item, lens.empty() ? 0 : lens.back()), 1, 14));
+    return out;
 }

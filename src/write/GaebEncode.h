@@ -48,13 +48,20 @@ std::vector<std::u16string> SplitOZ(std::u16string_view OZ);
 std::u16string PadOZPart(std::u16string_view Part, int Width);
 // The last OZ part without leading zeros, "1" for an empty OZ.
 std::u16string LastOZPart(std::u16string_view OZ);
-// The OZ value of a GAEB 2000 block: OZRaw as read, else the fixed-width form from Lens.
+// The OZ value of a GAEB 2000 block: OZRaw as read, else the fixed-width form
+// from Lens (a position's index character after its number field).
 std::u16string FormatP2000OZ(const TGaebItem& Item, const std::vector<int>& Lens);
 
-// A position's last OZ part divided into the number (RNoPart) and the index
-// letter(s) (RNoIndex) that readers append to the number without separator.
+// A position's last OZ part divided into the number (RNoPart, leading zeros
+// removed) and the one index character (RNoIndex) that readers append to the
+// number without separator: one character beyond the breakdown's item width.
 struct TRNo {
     std::u16string Part;
     std::u16string Index;
 };
 TRNo SplitRNo(const TGaebItem& Item, const std::vector<int>& Lens);
+
+// The OZ breakdown to write: Doc.Lens when it has a level entry for every
+// range depth and every number fits its field (widths 1 to 14), else widths
+// taken from the tree, so that the numbers read back as they are shown.
+std::vector<int> BreakdownFor(const TGaebDoc& Doc);

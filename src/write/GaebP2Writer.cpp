@@ -36,6 +36,41 @@ std::u16string P2Bedarf(const std::u16string& Raw)
     return Raw;
 }
 
+// Header values (project, LV, client and bidder fields) are read as stored,
+// character references included; escaping their "&" again would add one more
+// "#38;" on every save. An "&" that already starts a reference stays.
+std::u16string EscapeHeaderValue(std::u16string_view S)
+{
+    std::u16string out;
+    out.reserve(S.size());
+    for (std::size_t i = 0; i < S.size(); ++i) {
+        if (S[i] != u'&') {
+            out += S[i];
+            continue;
+        }
+        std::size_t j = i + 1;
+        if (j < S.size() && S[j] == u'#') {
+            ++j;
+            bool hex = j < S.size() && (S[j] == u'x' || S[j] == u'X');
+            if (hex)
+                ++j;
+            std::size_t digits = j;
+            while (j < S.size() && ((S[j] >= u'0' && S[j] <= u'9') || (hex && ((S[j] >= u'a' && S[j] <= u'f') || (S[j] >= u'A' && S[j] <= u'F')))))
+                ++j;
+            if (j == digits)
+                j = S.size();
+        } else {
+            std::size_t name = j;
+            while (j < S.size() && ((S[j] >= u'a' && S[j] <= u'z') || (S[j] >= u'A' && S[j] <= u'Z') || (S[j] >= u'0' && S[j] <= u'9')))
+                ++j;
+            if (j == name)
+                j = S.size();
+        }
+        out += (j < S.size() && S[j] == u';') ? u"&" : u"&#38;";
+    }
+    return out;
+}
+
 std::u16string TrimRightBlanks(std::u16string S)
 {
     while (!S.empty() && S.back() == u' ')
@@ -63,6 +98,9 @@ std::u16string TP2Writer::Execute(const TGaebDoc& ADoc, TGaebWriteMode AMode)
         SrcVergabeInfo = Child(SrcVergabe, u"VergabeInfo");
         SrcLVInfo = Child(Child(SrcVergabe, u"LV"), u"LVInfo");
     }
+    // The source's breakdown blocks are copied, so its widths hold; otherwise
+    // the breakdown must cover every range level for the numbers to read back.
+    Lens = SrcLVInfo ? ADoc.Lens : BreakdownFor(ADoc);
 
     BeginBlock(u"GAEB");
     WriteHeader();
@@ -180,8 +218,8 @@ void TP2Writer::WriteHeader()
     EndBlock(u"GAEBInfo");
 
     BeginBlock(u"PrjInfo");
-    WriteKey(u"Name", EscapeAmp(Doc->PrjName));
-    WriteKey(u"Bez", EscapeAmp(Doc->PrjBez));
+    WriteKey(u"Name", EscapeHeaderValue(Doc->PrjName));
+    WriteKey(u"Bez", EscapeHeaderValue(Doc->PrjBez));
     WriteKey(u"Wae", Currency);
     if (IsEuro(Currency))
         WriteKey(u"WaeBez", u"Euro");
@@ -217,11 +255,11 @@ void TP2Writer::WriteVergabe()
             if (!Doc->AGAdresse.empty() || !Doc->VergNr.empty()) {
                 BeginBlock(u"AG");
                 if (!Doc->VergNr.empty())
-                    WriteKey(u"VergNr", EscapeAmp(Doc->VergNr));
+                    WriteKey(u"VergNr", EscapeHeaderValue(Doc->VergNr));
                 if (!Doc->AGAdresse.empty()) {
                     BeginBlock(u"Adresse");
                     for (std::size_t i = 0; i < Doc->AGAdresse.size() && i < 4; ++i)
-                        WriteKey(u"Name" + IntText(static_cast<int>(i) + 1), EscapeAmp(Doc->AGAdresse[i]));
+                        WriteKey(u"Name" + IntText(static_cast<int>(i) + 1), EscapeHeaderValue(Doc->AGAdresse[i]));
                     EndBlock(u"Adresse");
                 }
                 EndBlock(u"AG");
@@ -244,7 +282,7 @@ void TP2Writer::WriteVergabe()
             {u"PLZ", &Doc->BieterPLZ}, {u"Ort", &Doc->BieterOrt}};
         for (const auto& [key, value] : fields)
             if (!value->empty())
-                WriteKey(key, EscapeAmp(*value));
+                WriteKey(key, EscapeHeaderValue(*value));
         EndBlock(u"Adresse");
         EndBlock(u"AN");
     }
@@ -259,8 +297,8 @@ void TP2Writer::WriteVergabe()
 void TP2Writer::WriteLVInfo()
 {
     BeginBlock(u"LVInfo");
-    WriteKey(u"Name", EscapeAmp(Doc->LVName));
-    WriteKey(u"Bez", EscapeAmp(Doc->LVBez));
+    WriteKey(u"Name", EscapeHeaderValue(Doc->LVName));
+    WriteKey(u"Bez", EscapeHeaderValue(Doc->LVBez));
     if (!Doc->LVDatum.empty())
         WriteKey(u"Datum", Doc->LVDatum);
     if (Mode == wmAngebot)
@@ -275,7 +313,7 @@ void TP2Writer::WriteLVInfo()
         for (const auto& child : SrcLVInfo->Children)
             CopyNode(child.get());
     } else {
-        const std::size_t n = Doc->Lens.size();
+        const std::size_t n = Lens.size();
         for (std::size_t i = 0; i < n; ++i) {
             BeginBlock(u"LVGlied");
             if (i + 1 == n) {
@@ -284,7 +322,7 @@ void TP2Writer::WriteLVInfo()
                 WriteKey(u"Typ", u"LVStufe");
                 WriteKey(u"Bez", i == 0 ? u"Titel" : u"Untertitel");
             }
-            WriteKey(u"Laenge", IntText(Doc->Lens[i]));
+            WriteKey(u"Laenge", IntText(Lens[i]));
             EndBlock(u"LVGlied");
         }
     }
@@ -318,7 +356,7 @@ void TP2Writer::WriteItems(const std::vector<std::unique_ptr<TGaebItem>>& Items)
 void TP2Writer::WriteBereich(const TGaebItem& Item)
 {
     BeginBlock(u"LVBereich");
-    std::u16string oz = FormatP2000OZ(Item, Doc->Lens);
+    std::u16string oz = FormatP2000OZ(Item, Lens);
     WriteKey(u"OZ", Mode == wmAngebot ? TrimRightBlanks(std::move(oz)) : oz);
     WriteKey(u"Bez", KurztextOut(Item));
     const TP2Node* src = SourceNode(Item);
@@ -337,7 +375,7 @@ void TP2Writer::WriteBereich(const TGaebItem& Item)
 void TP2Writer::WritePositionBid(const TGaebItem& Item)
 {
     BeginBlock(u"Position");
-    WriteKey(u"OZ", FormatP2000OZ(Item, Doc->Lens));
+    WriteKey(u"OZ", FormatP2000OZ(Item, Lens));
     if (!Item.ME.empty())
         WriteKey(u"ME", Item.ME);
     if (!Item.BedarfRaw.empty())
@@ -366,7 +404,7 @@ void TP2Writer::WritePositionSave(const TGaebItem& Item)
         for (const auto& [key, value] : src->Keys) {
             if (SameTextAscii(key, u"OZ")) {
                 if (!hadOZ)
-                    WriteKey(u"OZ", FormatP2000OZ(Item, Doc->Lens));
+                    WriteKey(u"OZ", FormatP2000OZ(Item, Lens));
                 hadOZ = true;
             } else if (SameTextAscii(key, u"Menge")) {
                 if (!hadMenge && Item.HasMenge)
@@ -390,7 +428,7 @@ void TP2Writer::WritePositionSave(const TGaebItem& Item)
         }
     }
     if (!hadOZ)
-        WriteKey(u"OZ", FormatP2000OZ(Item, Doc->Lens));
+        WriteKey(u"OZ", FormatP2000OZ(Item, Lens));
     if (!hadMenge && Item.HasMenge)
         WriteKey(u"Menge", FormatDecComma(Item.Menge, 3));
     if (!hadME && !Item.ME.empty())

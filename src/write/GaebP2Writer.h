@@ -46,6 +46,7 @@ private:
     bool Prices = false;
     bool FromP2 = false;
     std::u16string Currency;
+    std::vector<int> Lens; // the OZ breakdown written, see BreakdownFor
     const TP2Node* SrcGaeb = nullptr;
     const TP2Node* SrcPrjInfo = nullptr;
     const TP2Node* SrcVergabe = nullptr;

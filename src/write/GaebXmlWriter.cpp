@@ -66,6 +66,20 @@ std::u16string SetNamespacePhase(std::u16string_view Ns, std::u16string_view Pha
     return out;
 }
 
+// The value cut to the schema's maximum length in characters (a surrogate
+// pair counts as one and is never split): a longer value fails validation.
+std::u16string_view Limit(std::u16string_view Value, std::size_t MaxChars)
+{
+    std::size_t chars = 0, i = 0;
+    while (i < Value.size() && chars < MaxChars) {
+        bool pair = Value[i] >= 0xD800 && Value[i] <= 0xDBFF && i + 1 < Value.size() && Value[i + 1] >= 0xDC00
+            && Value[i + 1] <= 0xDFFF;
+        i += pair ? 2 : 1;
+        ++chars;
+    }
+    return Value.substr(0, i);
+}
+
 std::u16string IntText(int V)
 {
     char buf[16];
@@ -80,26 +94,6 @@ std::u16string AttrU16(pugi::xml_node Node, const char* Name)
     for (; *v; ++v)
         out += static_cast<char16_t>(static_cast<unsigned char>(*v));
     return Trim(out);
-}
-
-// Widths of the OZ breakdown when the document has none the schema accepts
-// (1 to 14 per entry): the widest range part per level and the widest
-// position number, so that the numbers read back as they are shown.
-void DeriveLens(const std::vector<std::unique_ptr<TGaebItem>>& Items, std::size_t Level, std::vector<int>& Levels,
-    int& ItemWidth)
-{
-    for (const auto& item : Items) {
-        std::vector<std::u16string> parts = SplitOZ(item->OZ);
-        if (item->Kind == gkBereich) {
-            if (Levels.size() <= Level)
-                Levels.resize(Level + 1, 1);
-            if (!parts.empty())
-                Levels[Level] = std::max(Levels[Level], static_cast<int>(parts.back().size()));
-            DeriveLens(item->Children, Level + 1, Levels, ItemWidth);
-        } else if (item->Kind == gkPosition && !parts.empty()) {
-            ItemWidth = std::max(ItemWidth, static_cast<int>(parts.back().size()));
-        }
-    }
 }
 
 } // namespace
@@ -155,6 +149,7 @@ std::u16string TXmlWriter::Execute(const TGaebDoc& ADoc, TGaebWriteMode AMode)
     if (!NamespaceVersion(Namespace, Version))
         Version = u"3.2";
     Rules = RulesFor(Phase);
+    Lens = BreakdownFor(ADoc);
 
     Emit(u"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n");
     Emit(u"<GAEB xmlns=\"");
@@ -231,9 +226,9 @@ void TXmlWriter::WriteHeader()
     Emit(u"</GAEBInfo>");
 
     Emit(u"<PrjInfo>");
-    EmitElem(u"NamePrj", Doc->PrjName.empty() ? Doc->PrjBez : Doc->PrjName);
+    EmitElem(u"NamePrj", Limit(Doc->PrjName.empty() ? Doc->PrjBez : Doc->PrjName, 60));
     if (!Doc->PrjBez.empty())
-        EmitElem(u"LblPrj", Doc->PrjBez);
+        EmitElem(u"LblPrj", Limit(Doc->PrjBez, 100));
     if (Rules.PrjCur) {
         EmitElem(u"Cur", Currency);
         if (SameTextAscii(Currency, u"EUR"))
@@ -260,7 +255,7 @@ void TXmlWriter::WriteAward()
             if (!Doc->AGAdresse.empty()) {
                 Emit(u"<Address>");
                 for (std::size_t i = 0; i < Doc->AGAdresse.size() && i < 4; ++i)
-                    EmitElem(u"Name" + IntText(static_cast<int>(i) + 1), Doc->AGAdresse[i]);
+                    EmitElem(u"Name" + IntText(static_cast<int>(i) + 1), Limit(Doc->AGAdresse[i], 40));
                 // Street, postcode and town are required; the address lines
                 // carry them already, so they stay empty.
                 EmitElem(u"Street", u"");
@@ -269,7 +264,7 @@ void TXmlWriter::WriteAward()
                 Emit(u"</Address>");
             }
             if (!Doc->VergNr.empty())
-                EmitElem(u"AwardNo", Doc->VergNr);
+                EmitElem(u"AwardNo", Limit(Doc->VergNr, 60));
             Emit(u"</OWN>");
         }
     }
@@ -278,12 +273,12 @@ void TXmlWriter::WriteAward()
     if (Rules.Ctr && (Mode == wmAngebot || bieter)) {
         // Name1, Street, PCode and City are required in an address.
         Emit(u"<CTR><Address>");
-        EmitElem(u"Name1", Doc->BieterName1);
+        EmitElem(u"Name1", Limit(Doc->BieterName1, 40));
         if (!Doc->BieterName2.empty())
-            EmitElem(u"Name2", Doc->BieterName2);
-        EmitElem(u"Street", Doc->BieterStrasse);
-        EmitElem(u"PCode", Doc->BieterPLZ);
-        EmitElem(u"City", Doc->BieterOrt);
+            EmitElem(u"Name2", Limit(Doc->BieterName2, 40));
+        EmitElem(u"Street", Limit(Doc->BieterStrasse, 40));
+        EmitElem(u"PCode", Limit(Doc->BieterPLZ, 20));
+        EmitElem(u"City", Limit(Doc->BieterOrt, 40));
         Emit(u"</Address></CTR>");
     }
 
@@ -310,25 +305,13 @@ void TXmlWriter::WriteAward()
 void TXmlWriter::WriteBoQInfo()
 {
     Emit(u"<BoQInfo>");
-    EmitElem(u"Name", Doc->LVName);
+    EmitElem(u"Name", Limit(Doc->LVName, 20));
     if (Rules.BoQLabels) {
-        EmitElem(u"LblBoQ", Doc->LVBez);
+        EmitElem(u"LblBoQ", Limit(Doc->LVBez, 60));
         EmitElem(u"Date", XmlDate(Doc->LVDatum));
         EmitElem(u"OutlCompl", u"AllTxt");
     }
-    // Breakdown lengths must lie between 1 and 14.
-    std::vector<int> lens = Doc->Lens;
-    bool usable = !lens.empty();
-    for (int w : lens)
-        usable = usable && w >= 1 && w <= 14;
-    if (!usable) {
-        lens.clear();
-        int itemWidth = 1;
-        DeriveLens(Doc->Items, 0, lens, itemWidth);
-        lens.push_back(itemWidth);
-        for (int& w : lens)
-            w = std::clamp(w, 1, 14);
-    }
+    const std::vector<int>& lens = Lens;
     for (std::size_t i = 0; i < lens.size(); ++i) {
         Emit(u"<BoQBkdn>");
         EmitElem(u"Type", i + 1 == lens.size() ? u"Item" : u"BoQLevel");
@@ -422,18 +405,16 @@ void TXmlWriter::WriteCtgy(const TGaebItem& Item)
 
 void TXmlWriter::WriteItem(const TGaebItem& Item)
 {
-    TRNo rno = SplitRNo(Item, Doc->Lens);
-    // The reader appends RNoIndex to the number; take it back from the source
-    // element when the breakdown alone does not tell it.
-    if (rno.Index.empty() && Item.XmlSource) {
-        pugi::xml_node src(Item.XmlSource);
-        std::u16string index = AttrU16(src, "RNoIndex");
+    // The reader appends RNoIndex to the number; an item read from XML
+    // takes it from its element, any other from the breakdown.
+    TRNo rno = SplitRNo(Item, Lens);
+    if (Item.XmlSource) {
+        std::u16string index = AttrU16(pugi::xml_node(Item.XmlSource), "RNoIndex");
         std::vector<std::u16string> parts = SplitOZ(Item.OZ);
-        if (index.size() == 1 && !parts.empty() && parts.back().size() > 1 && parts.back().back() == index[0]) {
-            std::u16string number = parts.back().substr(0, parts.back().size() - 1);
-            rno.Part = LastOZPart(number);
-            rno.Index = index;
-        }
+        if (!parts.empty() && index.size() == 1 && parts.back().size() > 1 && parts.back().back() == index[0])
+            rno = {LastOZPart(parts.back().substr(0, parts.back().size() - 1)), index};
+        else if (!parts.empty() && index.empty())
+            rno = {LastOZPart(parts.back()), u""};
     }
     Emit(u"<Item ID=\"");
     Emit(NewId(u'I'));
@@ -470,7 +451,7 @@ void TXmlWriter::WriteItem(const TGaebItem& Item)
     if (Item.HasMenge && (Rules.ItemMarks || !Item.Excluded))
         EmitElem(u"Qty", FormatDecPoint(Item.Menge, 3));
     if (Rules.QU && (!Item.ME.empty() || Rules.QURequired))
-        EmitElem(u"QU", Item.ME);
+        EmitElem(u"QU", Limit(Item.ME, 4));
 
     // Prices stand before the description in every schema that has them.
     if (Item.HasEP)

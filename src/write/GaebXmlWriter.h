@@ -64,4 +64,5 @@ private:
     std::u16string Namespace; // default namespace of the root element
     std::u16string Version;   // schema version taken from the namespace
     TXmlPhaseRules Rules;
+    std::vector<int> Lens;    // the OZ breakdown written, see BreakdownFor
 };

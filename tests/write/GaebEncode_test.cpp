@@ -60,6 +60,7 @@ TEST(GaebEncode, RtfEscapeCharacters)
         {std::u16string(1, char16_t(0xFFFD)), "\\u-3?"},
         {u"a\r\nb", "ab"},
         {u"?", "?"},
+        {std::u16string(1, char16_t(0x202F)) + char16_t(0x2212), "\\u8239\\'20\\u8722\\'2d"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Out);
@@ -178,7 +179,7 @@ TEST(GaebEncode, SplitRNoSeparatesTheIndexLetter)
         {u"01.02.0010A", {2, 2, 4}, "10", "A"},
         {u"01.02.0010", {2, 2, 4}, "10", ""},
         {u"01.1a", {2, 4}, "1a", ""},
-        {u"01.12345", {2, 4}, "12345", ""},
+        {u"01.12345", {2, 4}, "1234", "5"}, // one character beyond the item width
         {u"10A", {}, "10A", ""},
         {u"", {2, 4}, "1", ""},
     };
