@@ -8,6 +8,7 @@ packages=(
   zlib1g-dev libpugixml-dev libcli11-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   qpdf poppler-utils libxml2-utils locales
+  imagemagick python3 # PNG tests: the reference decoder (python3) and its cross-check (ImageMagick)
 )
 
 missing=()

@@ -51,10 +51,6 @@ void ItemLines(const TGaebDoc& Doc, const TGaebItem& I, std::u16string& Out)
             gp = u"nur EP";
         else if (I.PosTotal(v))
             gp = FormatGrouped(v, 2);
-        if (!I.Bedarf.empty())
-            text += u" [" + I.Bedarf + u"]";
-        if (!I.PosLabel.empty())
-            text += u" [" + I.PosLabel + u"]";
         break;
     }
     case gkHinweis:
@@ -65,6 +61,10 @@ void ItemLines(const TGaebDoc& Doc, const TGaebItem& I, std::u16string& Out)
            Cell(menge, kNumberWidth, true) + u' ' + Cell(me, kUnitWidth) + u' ' + Cell(ep, kNumberWidth, true) +
            u' ' + Cell(gp, kNumberWidth, true);
     Out = TrimRight(Out) + u'\n';
+    // Provisional and alternative marks stand on a line of their own below the position.
+    for (const std::u16string* label : {&I.Bedarf, &I.PosLabel})
+        if (!label->empty())
+            Out += std::u16string(kOZWidth + 1, u' ') + u"  " + *label + u'\n';
     for (const auto& c : I.Children)
         ItemLines(Doc, *c, Out);
 }

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // The complete bytes of a file in, its text out (UTF-8 BOM, [Zeichensatz] key, else Windows-1252).
 std::u16string DecodeP2000Text(std::string_view Bytes);
@@ -16,3 +17,24 @@ std::u16string DecodeP2000Text(std::string_view Bytes);
 std::unique_ptr<TP2Node> ParseP2000(std::u16string_view Text);
 // Raises EGaebError naming the file when it cannot be read.
 std::unique_ptr<TGaebDoc> LoadP2000(const std::string& FileName);
+
+// Builds a document from the block tree of one GAEB 2000 file. Create one per
+// file and call Build once. Build reports nothing: missing blocks and keys
+// leave fields empty. The items refer to the blocks of the tree (Source), so
+// the tree must live as long as the document; LoadP2000 hands it over to the
+// document as SourceTree.
+class TP2Builder {
+public:
+    // Does not take ownership of Root.
+    std::unique_ptr<TGaebDoc> Build(const TP2Node& Root);
+
+private:
+    using TItemList = std::vector<std::unique_ptr<TGaebItem>>;
+
+    void BuildItems(const TP2Node& Block, TGaebItem* Parent, TItemList& List);
+    // Raw fixed-width ordinal number in, display form (01.02.0010A) out.
+    std::u16string FormatOZ(std::u16string_view Raw) const;
+    TGaebItem* NewItem(TGaebItemKind Kind, const TP2Node& Block, TGaebItem* Parent, TItemList& List);
+
+    std::vector<int> FLens; // widths of the OZ parts from the LVGlied blocks, index part left out
+};

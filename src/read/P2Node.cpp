@@ -34,6 +34,18 @@ std::size_t FindTextAscii(std::u16string_view S, std::u16string_view Needle)
     return std::u16string_view::npos;
 }
 
+TP2Node::~TP2Node()
+{
+    std::vector<std::unique_ptr<TP2Node>> pending = std::move(Children);
+    while (!pending.empty()) {
+        std::unique_ptr<TP2Node> node = std::move(pending.back());
+        pending.pop_back();
+        for (auto& child : node->Children)
+            pending.push_back(std::move(child));
+        node->Children.clear();
+    } // node is freed here with no children left
+}
+
 std::u16string TP2Node::Val(std::u16string_view K) const
 {
     for (const auto& [key, value] : Keys)

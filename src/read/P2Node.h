@@ -15,6 +15,8 @@ public:
     TP2Node(std::u16string AName, TP2Node* AParent) : Name(std::move(AName)), Parent(AParent) {}
     TP2Node(const TP2Node&) = delete;
     TP2Node& operator=(const TP2Node&) = delete;
+    // Frees the subtree without recursion, so a deeply nested file cannot overflow the stack.
+    ~TP2Node();
 
     std::u16string Name; // as written between "#begin[" and the first "]"; empty for the root
     TP2Node* Parent = nullptr;

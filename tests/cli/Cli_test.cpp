@@ -25,3 +25,32 @@ TEST(Cli, UnreadableFileExitsWithOne)
 }
 
 } // namespace
+
+namespace {
+
+// The JSON views are an interface for other programs: their exact text is fixed.
+TEST(Cli, JsonOfSampleTenderIsStable)
+{
+    const std::string sample = std::string(BRISOLT_SAMPLES_DIR) + "/Rohbau_Kita.P83";
+    struct Case { std::vector<std::string> args; std::string expected; };
+    const Case cases[] = {
+        {{"tree", "--json", sample}, "cli/Rohbau_Kita.tree.json"},
+        {{"info", "--json", sample}, "cli/Rohbau_Kita.info.json"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expected);
+        TCliResult r = RunCli(c.args);
+        EXPECT_EQ(r.ExitCode, 0) << r.Err;
+        EXPECT_EQ(r.Out, ReadTextFile(FixturePath(c.expected)));
+    }
+}
+
+TEST(Cli, TreeShowsGermanNumbersAndLabels)
+{
+    TCliResult r = RunCli({"tree", std::string(BRISOLT_SAMPLES_DIR) + "/Rohbau_Kita.P83"});
+    ASSERT_EQ(r.ExitCode, 0) << r.Err;
+    for (const char* expected : {"02.01.0020A", "182,500 m\u00B2", "nur EP", "Wahlposition (Gruppe 1)", "Netto: 0,00 \u20AC"})
+        EXPECT_NE(r.Out.find(expected), std::string::npos) << expected;
+}
+
+} // namespace

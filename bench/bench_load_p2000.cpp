@@ -1,0 +1,87 @@
+// LoadP2000 of a generated 20 MB GAEB 2000 tender: throughput and peak memory.
+
+#include "common/LvGenerator.h"
+
+#include "model/FileSystem.h"
+#include "read/GaebP2000.h"
+
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <string>
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr std::size_t kFileBytes = 20u * 1024 * 1024;
+
+std::size_t CountPositions(const std::vector<std::unique_ptr<TGaebItem>>& Items)
+{
+    std::size_t n = 0;
+    for (const auto& item : Items)
+        n += (item->Kind == gkPosition ? 1 : 0) + CountPositions(item->Children);
+    return n;
+}
+
+// The generated file lives in the temporary folder for the run and is removed at exit.
+class TBenchFile {
+public:
+    TBenchFile()
+    {
+        FPath = (std::filesystem::temp_directory_path() /
+                 ("brisolt_bench_" + std::to_string(::getpid()) + ".p83")).string();
+        {
+            const std::string text = GenerateP2000(kFileBytes, 1);
+            FSize = text.size();
+            WriteWholeFile(FPath, text);
+        }
+        // One load ahead of the timed ones proves the file reads as intended.
+        std::unique_ptr<TGaebDoc> doc = LoadP2000(FPath);
+        FPositions = CountPositions(doc->Items);
+    }
+    ~TBenchFile()
+    {
+        std::error_code ec;
+        std::filesystem::remove(FPath, ec);
+    }
+    const std::string& Path() const { return FPath; }
+    std::size_t Size() const { return FSize; }
+    std::size_t Positions() const { return FPositions; }
+
+private:
+    std::string FPath;
+    std::size_t FSize = 0;
+    std::size_t FPositions = 0;
+};
+
+const TBenchFile& BenchFile()
+{
+    static const TBenchFile file;
+    return file;
+}
+
+void BM_LoadP2000(benchmark::State& State)
+{
+    const TBenchFile& file = BenchFile();
+    for (auto _ : State) {
+        std::unique_ptr<TGaebDoc> doc = LoadP2000(file.Path());
+        benchmark::DoNotOptimize(doc.get());
+        // Freeing the document is not part of loading it.
+        State.PauseTiming();
+        doc.reset();
+        State.ResumeTiming();
+    }
+    State.SetBytesProcessed(static_cast<std::int64_t>(State.iterations()) * static_cast<std::int64_t>(file.Size()));
+    State.counters["Positions"] = static_cast<double>(file.Positions());
+    State.counters["FileMB"] = static_cast<double>(file.Size()) / (1024.0 * 1024.0);
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    State.counters["PeakRSS_MB"] = static_cast<double>(usage.ru_maxrss) / 1024.0; // ru_maxrss is in KiB
+}
+
+} // namespace
+
+BENCHMARK(BM_LoadP2000)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+BENCHMARK_MAIN();

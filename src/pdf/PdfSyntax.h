@@ -1,0 +1,22 @@
+#pragma once
+
+// The forms in which numbers, strings and streams go into a PDF file.
+
+#include "model/GaebModel.h"
+
+#include <string>
+#include <string_view>
+
+// At most three decimals, rounded half away from zero, trailing zeros dropped,
+// a point as decimal separator: 595.28, 12.5, 100, 0.05. Independent of the locale.
+std::string FormatPdfNumber(float V);
+
+// The text as Windows-1252 bytes for a literal string "(...)": bytes below 0x20
+// and from 0x7F as three octal digits, "(", ")" and the backslash escaped. Pure ASCII.
+std::string EscapePdfText(std::u16string_view S);
+
+// A complete zlib stream (header and Adler-32) at zlib's default level, as /FlateDecode expects.
+TBytes ZlibCompress(std::string_view Data);
+
+// A decimal integer, locale independent.
+std::string IntToStr(long long V);

@@ -1,0 +1,286 @@
+// The document builder for GAEB 2000 block trees: award data, address,
+// preliminary remarks, OZ breakdown and the tree of ranges, positions and
+// remarks.
+
+#include "read/GaebP2000.h"
+
+#include "read/GaebRtf.h"
+
+#include <charconv>
+#include <string>
+
+namespace {
+
+// An OZ part is a few characters wide (GAEB 2000 ordinal numbers have at most
+// 14). A wider "Laenge" cannot be meant and would only pad OZs to absurd
+// lengths, so it counts as width 0 like any other unusable value.
+constexpr int kMaxOZPartWidth = 64;
+
+// GAEB allows five range levels. Ranges nested deeper than this are skipped
+// with their content, so a hostile file cannot drive the recursion of the
+// builder (and of everything that walks the item tree later) off the stack.
+constexpr int kMaxRangeDepth = 32;
+
+std::u16string PlainOf(std::u16string_view Raw)
+{
+    return ParasToPlain(TextToParas(Raw));
+}
+
+// "Laenge" as a width: trimmed decimal integer, 0 when it is none or out of range.
+int ReadWidth(std::u16string_view S)
+{
+    const std::u16string_view t = TrimView(S);
+    std::string ascii;
+    ascii.reserve(t.size());
+    for (char16_t c : t) {
+        if (c > 0x7F)
+            return 0;
+        ascii += static_cast<char>(c);
+    }
+    int value = 0;
+    const char* last = ascii.data() + ascii.size();
+    auto [ptr, ec] = std::from_chars(ascii.data(), last, value);
+    if (ec != std::errc() || ptr != last || value < 0 || value > kMaxOZPartWidth)
+        return 0;
+    return value;
+}
+
+bool AllDigits(std::u16string_view S)
+{
+    for (char16_t c : S)
+        if (c < u'0' || c > u'9')
+            return false;
+    return true;
+}
+
+std::vector<std::u16string> ReadAddress(const TP2Node& Adresse)
+{
+    std::vector<std::u16string> lines;
+    for (std::u16string_view key : {u"Name1", u"Name2", u"Name3", u"Name4", u"Strasse"}) {
+        std::u16string line = Trim(Adresse.Val(key));
+        if (!line.empty())
+            lines.push_back(std::move(line));
+    }
+    std::u16string town = Trim(Trim(Adresse.Val(u"PLZ")) + u" " + Trim(Adresse.Val(u"Ort")));
+    if (!town.empty())
+        lines.push_back(std::move(town));
+    return lines;
+}
+
+// Each ZusText block of the award: its text, headed by a bold line when it has a heading.
+TRichText ReadPreliminaryRemark(const TP2Node& ZusText)
+{
+    TRichText paras = TextToParas(ZusText.Val(u"Text"));
+    const std::u16string heading = Trim(ZusText.Val(u"Ueberschr"));
+    if (!heading.empty()) {
+        TRichPara head;
+        head.Runs.push_back(MakeRun(heading, TRunStyle{rsBold}));
+        paras.insert(paras.begin(), std::move(head));
+    }
+    return paras;
+}
+
+void ReadQuantitiesAndPrices(const TP2Node& Block, TGaebItem& Item)
+{
+    Item.HasMenge = ParseGaebNumber(Block.Val(u"Menge"), Item.Menge);
+    Item.ME = Trim(Block.Val(u"ME"));
+    Item.HasEP = ParseGaebNumber(Block.Val(u"EP"), Item.EP);
+    Item.HasGP = ParseGaebNumber(Block.Val(u"GB"), Item.GP);
+}
+
+void ReadProvisional(const TP2Node& Block, TGaebItem& Item)
+{
+    Item.BedarfRaw = Trim(Block.Val(u"Bedarf"));
+    if (Item.BedarfRaw.empty())
+        return;
+    if (SameTextAscii(Item.BedarfRaw, u"M")) {
+        Item.Bedarf = u"Bedarfsposition mit GB";
+    } else {
+        Item.Bedarf = u"Bedarfsposition ohne GB";
+        Item.Excluded = true;
+    }
+}
+
+// Alternative positions: ZZGruppeNr names the group, ZZLfdNr the alternative
+// within it (empty or 0 for the base position), as ALNGroupNo/ALNSerNo do in
+// GAEB DA XML. Alternatives count in no total.
+void ReadAlternative(const TP2Node& Block, TGaebItem& Item)
+{
+    Item.AltGruppeNr = Block.Val(u"ZZGruppeNr");
+    Item.AltLfdNr = Block.Val(u"ZZLfdNr");
+    const std::u16string group = Trim(Item.AltGruppeNr);
+    if (group.empty())
+        return;
+    const std::u16string serial = Trim(Item.AltLfdNr);
+    if (!serial.empty() && serial != u"0") {
+        Item.PosLabel = u"Wahlposition (Gruppe " + group + u")";
+        Item.Excluded = true;
+    } else {
+        Item.PosLabel = u"Grundposition (Gruppe " + group + u")";
+    }
+}
+
+void ReadPositionTexts(const TP2Node& Block, TGaebItem& Item)
+{
+    // A Langtext key directly in the position block is not part of the format.
+    if (const TP2Node* descr = Block.Child(u"Beschreibung")) {
+        Item.KurztextRaw = descr->Val(u"Kurztext");
+        Item.LangtextRaw = descr->Val(u"Langtext");
+    }
+    if (Item.KurztextRaw.empty())
+        Item.KurztextRaw = Block.Val(u"Kurztext");
+    Item.Kurztext = PlainOf(Item.KurztextRaw);
+    Item.KurztextOrig = Item.Kurztext;
+    Item.Langtext = TextToParas(Item.LangtextRaw);
+}
+
+void ReadRemark(const TP2Node& Block, TGaebItem& Item)
+{
+    if (const TP2Node* descr = Block.Child(u"Beschreibung")) {
+        Item.KurztextRaw = descr->Val(u"Kurztext");
+        Item.Kurztext = PlainOf(Item.KurztextRaw);
+        Item.LangtextRaw = descr->Val(u"Langtext");
+    }
+    if (Item.LangtextRaw.empty())
+        Item.LangtextRaw = Block.Val(u"Text");
+    Item.KurztextOrig = Item.Kurztext;
+    Item.Langtext = TextToParas(Item.LangtextRaw);
+}
+
+} // namespace
+
+std::unique_ptr<TGaebDoc> TP2Builder::Build(const TP2Node& Root)
+{
+    auto doc = std::make_unique<TGaebDoc>();
+    doc->SourceFormat = u"GAEB 2000";
+    doc->FileFormat = gfP2000;
+
+    const TP2Node* base = Root.Child(u"GAEB");
+    if (!base)
+        base = &Root;
+    if (const TP2Node* info = base->Child(u"GAEBInfo"))
+        doc->ProgSystem = Trim(info->Val(u"ProgSystem"));
+    if (const TP2Node* prj = base->Child(u"PrjInfo")) {
+        doc->PrjName = Trim(prj->Val(u"Name"));
+        doc->PrjBez = Trim(prj->Val(u"Bez"));
+        doc->Waehrung = Trim(prj->Val(u"Wae"));
+    }
+
+    const TP2Node* vergabe = base->Child(u"Vergabe");
+    if (!vergabe)
+        return doc;
+    doc->DP = Trim(vergabe->Val(u"DP"));
+    if (const TP2Node* vergabeInfo = vergabe->Child(u"VergabeInfo")) {
+        std::u16string wae = Trim(vergabeInfo->Val(u"Wae"));
+        if (!wae.empty())
+            doc->Waehrung = std::move(wae);
+    }
+    if (const TP2Node* ag = vergabe->Child(u"AG")) {
+        doc->VergNr = Trim(ag->Val(u"VergNr"));
+        if (const TP2Node* adresse = ag->Child(u"Adresse"))
+            doc->AGAdresse = ReadAddress(*adresse);
+    }
+    for (const auto& child : vergabe->Children)
+        if (SameTextAscii(child->Name, u"ZusText"))
+            AppendParas(doc->Vorbemerkungen, ReadPreliminaryRemark(*child));
+
+    const TP2Node* lv = vergabe->Child(u"LV");
+    if (!lv)
+        return doc;
+    if (const TP2Node* lvInfo = lv->Child(u"LVInfo")) {
+        doc->LVName = Trim(lvInfo->Val(u"Name"));
+        doc->LVBez = Trim(lvInfo->Val(u"Bez"));
+        doc->LVDatum = Trim(lvInfo->Val(u"Datum"));
+        // The index letter has no width of its own: it is whatever follows the last part.
+        for (const auto& glied : lvInfo->Children)
+            if (SameTextAscii(glied->Name, u"LVGlied") && !SameTextAscii(TrimView(glied->Val(u"Typ")), u"Index"))
+                FLens.push_back(ReadWidth(glied->Val(u"Laenge")));
+    }
+    doc->Lens = FLens;
+    BuildItems(*lv, nullptr, doc->Items);
+    return doc;
+}
+
+void TP2Builder::BuildItems(const TP2Node& Block, TGaebItem* Parent, TItemList& List)
+{
+    for (const auto& childPtr : Block.Children) {
+        const TP2Node& child = *childPtr;
+        if (SameTextAscii(child.Name, u"LVBereich")) {
+            if (Parent && Parent->Depth() + 1 >= kMaxRangeDepth)
+                continue;
+            TGaebItem* range = NewItem(gkBereich, child, Parent, List);
+            range->OZRaw = child.Val(u"OZ");
+            range->OZ = FormatOZ(range->OZRaw);
+            range->KurztextRaw = child.Val(u"Bez");
+            range->Kurztext = PlainOf(range->KurztextRaw);
+            range->KurztextOrig = range->Kurztext;
+            BuildItems(child, range, range->Children);
+        } else if (SameTextAscii(child.Name, u"Position")) {
+            TGaebItem* pos = NewItem(gkPosition, child, Parent, List);
+            pos->OZRaw = child.Val(u"OZ");
+            pos->OZ = FormatOZ(pos->OZRaw);
+            ReadQuantitiesAndPrices(child, *pos);
+            ReadProvisional(child, *pos);
+            ReadAlternative(child, *pos);
+            ReadPositionTexts(child, *pos);
+        } else if (SameTextAscii(child.Name, u"Hinweis") || SameTextAscii(child.Name, u"ZusText")) {
+            ReadRemark(child, *NewItem(gkHinweis, child, Parent, List));
+        }
+        // Any other block (LVInfo, vendor blocks) is skipped with all it holds.
+    }
+}
+
+std::u16string TP2Builder::FormatOZ(std::u16string_view Raw) const
+{
+    std::u16string result;
+    if (FLens.empty()) {
+        // Without a breakdown only blanks separate the parts: "01 02 0010".
+        const std::u16string_view t = TrimView(Raw);
+        std::size_t i = 0;
+        while (i < t.size()) {
+            while (i < t.size() && t[i] == u' ')
+                ++i;
+            std::size_t j = i;
+            while (j < t.size() && t[j] != u' ')
+                ++j;
+            if (j > i) {
+                if (!result.empty())
+                    result += u'.';
+                result += t.substr(i, j - i);
+            }
+            i = j;
+        }
+        return result;
+    }
+
+    // Fixed-width parts, each padded with blanks or zeros; numeric parts are
+    // shown zero-padded to their width.
+    std::size_t pos = 0;
+    for (int width : FLens) {
+        const auto w = static_cast<std::size_t>(width);
+        const std::u16string_view piece = pos < Raw.size() ? TrimView(Raw.substr(pos, w)) : std::u16string_view();
+        pos += w;
+        if (piece.empty())
+            continue;
+        if (!result.empty())
+            result += u'.';
+        if (piece.size() < w && AllDigits(piece))
+            result.append(w - piece.size(), u'0');
+        result += piece;
+    }
+    // The index letter of a position follows the last part without separator.
+    if (pos < Raw.size())
+        result += TrimView(Raw.substr(pos));
+    if (result.empty())
+        result = TrimView(Raw);
+    return result;
+}
+
+TGaebItem* TP2Builder::NewItem(TGaebItemKind Kind, const TP2Node& Block, TGaebItem* Parent, TItemList& List)
+{
+    auto item = std::make_unique<TGaebItem>(Kind);
+    item->Parent = Parent;
+    item->Source = &Block;
+    List.push_back(std::move(item));
+    return List.back().get();
+}
