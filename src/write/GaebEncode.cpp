@@ -209,12 +209,19 @@ void AppendXmlEscaped(std::u16string& Out, std::u16string_view S)
     std::size_t plain = 0;
     for (std::size_t i = 0; i < S.size(); ++i) {
         std::u16string_view rep;
-        switch (S[i]) {
+        const char16_t c = S[i];
+        switch (c) {
         case u'&': rep = u"&amp;"; break;
         case u'<': rep = u"&lt;"; break;
         case u'>': rep = u"&gt;"; break;
         case u'"': rep = u"&quot;"; break;
-        default: continue;
+        default:
+            // XML 1.0 has no way to write the other control characters nor
+            // U+FFFE and U+FFFF, not even as references: they are left out,
+            // or no parser would read the file.
+            if ((c < 0x20 && c != 9 && c != 10 && c != 13) || c == 0xFFFE || c == 0xFFFF)
+                break;
+            continue;
         }
         Out.append(S.data() + plain, i - plain);
         Out += rep;

@@ -17,6 +17,8 @@ std::u16string RichToRtf(const TRichText& Paras);
 std::u16string RtfEscape(std::u16string_view S);
 // <p><span ...>...</span></p> per text paragraph, nothing between elements.
 std::u16string RichToMarkup(const TRichText& Paras);
+// "&", "<", ">" and '"' as references; characters XML 1.0 cannot carry
+// (control characters other than TAB, LF, CR; U+FFFE, U+FFFF) are left out.
 std::u16string XmlEscape(std::u16string_view S);
 // The same escapes appended to Out, for writers that build one large text.
 void AppendXmlEscaped(std::u16string& Out, std::u16string_view S);

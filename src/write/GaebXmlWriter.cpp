@@ -429,9 +429,10 @@ void TXmlWriter::WriteItem(const TGaebItem& Item)
     if (Rules.ItemMarks) {
         // Alternative marks come first; without them an alternative position
         // would count in every total after reading.
-        if (!Item.AltGruppeNr.empty()) {
-            EmitElem(u"ALNGroupNo", Item.AltGruppeNr);
-            EmitElem(u"ALNSerNo", Item.AltLfdNr.empty() ? u"0" : Item.AltLfdNr);
+        if (!TrimView(Item.AltGruppeNr).empty()) {
+            std::u16string serial = Trim(Item.AltLfdNr);
+            EmitElem(u"ALNGroupNo", Trim(Item.AltGruppeNr));
+            EmitElem(u"ALNSerNo", serial.empty() ? u"0" : serial);
         }
         std::u16string provis;
         if (SameTextAscii(Item.BedarfRaw, u"WithTotal"))

@@ -79,6 +79,7 @@ TEST(GaebEncode, RichToMarkup)
 TEST(GaebEncode, Escapes)
 {
     EXPECT_EQ(S8(XmlEscape(u"&<>\"'")), "&amp;&lt;&gt;&quot;'");
+    EXPECT_EQ(S8(XmlEscape(u"a\x01\tb\x0C\r\n\uFFFEc")), "a\tb\r\nc");
     EXPECT_EQ(S8(EscapeAmp(u"A & B <c>")), "A &#38; B <c>");
 }
 
