@@ -258,8 +258,15 @@ void TP2Writer::WriteVergabe()
                     WriteKey(u"VergNr", EscapeHeaderValue(Doc->VergNr));
                 if (!Doc->AGAdresse.empty()) {
                     BeginBlock(u"Adresse");
-                    for (std::size_t i = 0; i < Doc->AGAdresse.size() && i < 4; ++i)
-                        WriteKey(u"Name" + IntText(static_cast<int>(i) + 1), EscapeHeaderValue(Doc->AGAdresse[i]));
+                    const auto& lines = Doc->AGAdresse;
+                    for (std::size_t i = 0; i < lines.size() && i < 4; ++i)
+                        WriteKey(u"Name" + IntText(static_cast<int>(i) + 1), EscapeHeaderValue(lines[i]));
+                    // A fifth and sixth line (an XML address holds up to six)
+                    // go to street and town, where the reader finds them again.
+                    if (lines.size() > 4)
+                        WriteKey(u"Strasse", EscapeHeaderValue(lines[4]));
+                    if (lines.size() > 5)
+                        WriteKey(u"Ort", EscapeHeaderValue(lines[5]));
                     EndBlock(u"Adresse");
                 }
                 EndBlock(u"AG");

@@ -256,11 +256,13 @@ void TXmlWriter::WriteAward()
                 Emit(u"<Address>");
                 for (std::size_t i = 0; i < Doc->AGAdresse.size() && i < 4; ++i)
                     EmitElem(u"Name" + IntText(static_cast<int>(i) + 1), Limit(Doc->AGAdresse[i], 40));
-                // Street, postcode and town are required; the address lines
-                // carry them already, so they stay empty.
-                EmitElem(u"Street", u"");
+                // Street, postcode and town are required. The address lines
+                // carry them already; a fifth and sixth line go there, so that
+                // the reader gives back all six lines.
+                const auto& lines = Doc->AGAdresse;
+                EmitElem(u"Street", lines.size() > 4 ? Limit(lines[4], 40) : u"");
                 EmitElem(u"PCode", u"");
-                EmitElem(u"City", u"");
+                EmitElem(u"City", lines.size() > 5 ? Limit(lines[5], 40) : u"");
                 Emit(u"</Address>");
             }
             if (!Doc->VergNr.empty())

@@ -46,7 +46,8 @@ std::unique_ptr<TGaebDoc> MakeSampleDoc(bool Priced)
     doc->LVDatum = u"15.03.2024";
     doc->Waehrung = u"EUR";
     doc->VergNr = u"V-2024/17";
-    doc->AGAdresse = {U("Stadt Musterstadt"), U("Bauamt"), U("Rathausplatz 1"), U("12345 Musterstadt")};
+    doc->AGAdresse = {U("Stadt Musterstadt"), U("Bauamt"), U("Abteilung Hochbau"), U("Frau Schmidt"), U("Rathausplatz 1"),
+        U("12345 Musterstadt")};
     doc->Lens = {2, 2, 4};
     doc->Vorbemerkungen = Text({Para({MakeRun(u"Allgemeines", {rsBold})}), Para({MakeRun(U("Die Preise gelten für <alle> Leistungen."), {})})});
 
