@@ -9,6 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   qpdf poppler-utils libxml2-utils locales
   imagemagick python3 # PNG tests: the reference decoder (python3) and its cross-check (ImageMagick)
+  chromium # headless browser for the bid-form test in the pdf.js viewer (tests/viewer)
 )
 
 missing=()
@@ -33,5 +34,13 @@ if ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf8$'; then
     "${sudo_cmd[@]}" sed -i 's/^# *de_DE.UTF-8 UTF-8/de_DE.UTF-8 UTF-8/' /etc/locale.gen
     grep -q '^de_DE.UTF-8 UTF-8' /etc/locale.gen || echo 'de_DE.UTF-8 UTF-8' | "${sudo_cmd[@]}" tee -a /etc/locale.gen >/dev/null
     "${sudo_cmd[@]}" locale-gen >/dev/null
+  fi
+fi
+
+# The bid-form viewer test: pdf.js and playwright-core at the versions of its lock file.
+viewer_dir="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)/tests/viewer"
+if command -v npm >/dev/null 2>&1 && [ -f "$viewer_dir/package-lock.json" ]; then
+  if ! (cd "$viewer_dir" && npm ls --silent >/dev/null 2>&1); then
+    (cd "$viewer_dir" && npm ci --silent --no-audit --no-fund >/dev/null)
   fi
 fi

@@ -3,10 +3,13 @@
 
 #include "DocJson.h"
 #include "TreeText.h"
+#include "pdf/GaebPdf.h"
+#include "read/GaebCodepage.h"
 #include "read/GaebP2000.h"
 
 #include <CLI/CLI.hpp>
 
+#include <filesystem>
 #include <iostream>
 
 namespace {
@@ -73,7 +76,13 @@ int main(int argc, char** argv)
     tree->add_option("FILE", file, "GAEB-Datei")->required()->type_name("DATEI");
     tree->add_flag("--json", json, "Das ganze Dokument als JSON ausgeben");
     auto* info = app.add_subcommand("info", "Zeigt die Eckdaten des LV");
-    for (auto* sub : {tree, info})
+    std::string outFile;
+    bool noForm = false;
+    auto* pdf = app.add_subcommand("pdf", "Druckt das LV als PDF; ohne Preise mit ausfüllbaren EP-Feldern");
+    pdf->add_option("IN", file, "GAEB-Datei")->required()->type_name("DATEI");
+    pdf->add_option("OUT", outFile, "PDF-Datei")->required()->type_name("DATEI");
+    pdf->add_flag("--no-form", noForm, "Keine Formularfelder");
+    for (auto* sub : {tree, info, pdf})
         sub->set_help_flag("-h,--help", "Zeigt diese Hilfe");
     info->add_option("FILE", file, "GAEB-Datei")->required()->type_name("DATEI");
     info->add_flag("--json", json, "Als JSON ausgeben");
@@ -96,6 +105,10 @@ int main(int argc, char** argv)
         } else if (info->parsed()) {
             auto doc = LoadOrFail(file);
             std::cout << (json ? DumpJson(DocInfoJson(*doc)) : InfoText(*doc));
+        } else if (pdf->parsed()) {
+            auto doc = LoadOrFail(file);
+            const std::string source = std::filesystem::path(file).filename().string();
+            CreateLvPdf(*doc, outFile, Utf8ToU16(source), !noForm);
         }
         std::cout.flush();
         return 0;

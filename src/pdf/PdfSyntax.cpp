@@ -45,6 +45,24 @@ std::string EscapePdfText(std::u16string_view S)
     return out;
 }
 
+std::string PdfTextString(std::u16string_view S)
+{
+    bool sameInBoth = true;
+    for (char16_t c : S)
+        if (c >= 0x7F && (c <= 0xA0 || c == 0xAD || c > 0xFF))
+            sameInBoth = false;
+    if (sameInBoth)
+        return "(" + EscapePdfText(S) + ")";
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string out = "<FEFF";
+    out.reserve(5 + S.size() * 4 + 1);
+    for (char16_t c : S)
+        for (int shift = 12; shift >= 0; shift -= 4)
+            out += kHex[(c >> shift) & 0xF];
+    out += '>';
+    return out;
+}
+
 TBytes ZlibCompress(std::string_view Data)
 {
     uLongf size = compressBound(static_cast<uLong>(Data.size()));

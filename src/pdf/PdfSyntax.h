@@ -15,6 +15,13 @@ std::string FormatPdfNumber(float V);
 // and from 0x7F as three octal digits, "(", ")" and the backslash escaped. Pure ASCII.
 std::string EscapePdfText(std::u16string_view S);
 
+// A text string outside content streams (document information, field names and
+// values, scripts). Those are read in PDFDocEncoding, which differs from
+// Windows-1252 in 0x80-0xA0 and 0xAD: a text that needs any such character is
+// written as UTF-16BE with byte order mark "<FEFF...>", every other text as
+// "(" + EscapePdfText + ")".
+std::string PdfTextString(std::u16string_view S);
+
 // A complete zlib stream (header and Adler-32) at zlib's default level, as /FlateDecode expects.
 TBytes ZlibCompress(std::string_view Data);
 

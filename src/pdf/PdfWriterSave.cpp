@@ -27,7 +27,7 @@ std::string PdfDate(const TDateTime& T)
 
 std::string JsAction(const std::u16string& Script)
 {
-    return "<< /S /JavaScript /JS (" + EscapePdfText(Script) + ") >>";
+    return "<< /S /JavaScript /JS " + PdfTextString(Script) + " >>";
 }
 
 // Page contents hold only ASCII; anything else would become "?".
@@ -130,8 +130,8 @@ TBytes TPdfDocument::SaveToBytes()
 
     // 7: document information.
     f.BeginObject(7);
-    f.WriteText("<< /Title (" + EscapePdfText(Title) + ") /Subject (" + EscapePdfText(Subject) + ") /Creator ("
-        + EscapePdfText(Creator) + ") /Producer (Brisolt) /CreationDate (D:" + PdfDate(Now()) + ") >>");
+    f.WriteText("<< /Title " + PdfTextString(Title) + " /Subject " + PdfTextString(Subject) + " /Creator "
+        + PdfTextString(Creator) + " /Producer (Brisolt) /CreationDate (D:" + PdfDate(Now()) + ") >>");
     f.EndObject();
 
     // Pictures.
@@ -150,14 +150,14 @@ TBytes TPdfDocument::SaveToBytes()
     for (int i = 0; i < nF; ++i) {
         const TPdfField& fld = *FFields[static_cast<std::size_t>(i)];
         f.BeginObject(widgetObject(i));
-        std::string s = "<< /Type /Annot /Subtype /Widget /FT /Tx /T (" + EscapePdfText(fld.Name) + ") /Rect ["
+        std::string s = "<< /Type /Annot /Subtype /Widget /FT /Tx /T " + PdfTextString(fld.Name) + " /Rect ["
             + FormatPdfNumber(fld.X) + " " + FormatPdfNumber(PageHeight - fld.Y - fld.H) + " " + FormatPdfNumber(fld.X + fld.W)
             + " " + FormatPdfNumber(PageHeight - fld.Y) + "] /P " + IntToStr(pageObject(fld.Page)) + " 0 R /F 4 /Q "
             + IntToStr(fld.Align) + " /DA (/Helv " + FormatPdfNumber(fld.FontSize) + " Tf 0 g)";
         if (fld.ReadOnly)
             s += " /Ff 1";
         if (!fld.Value.empty())
-            s += " /V (" + EscapePdfText(fld.Value) + ")";
+            s += " /V " + PdfTextString(fld.Value);
         if (fld.Background)
             s += " /MK << /BG [0.88 0.93 1] >>";
         if (!fld.Calc.empty() || !fld.Format.empty() || !fld.Keystroke.empty()) {

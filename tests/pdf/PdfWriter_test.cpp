@@ -92,6 +92,14 @@ TEST(PdfSyntax, StringForm)
     EXPECT_EQ(EscapePdfText(u"\u4E2D"), "?");
 }
 
+TEST(PdfSyntax, TextStringsOutsideContentKeepTheirCharacters)
+{
+    EXPECT_EQ(PdfTextString(U("Köln (Süd)")), "(K\\366ln \\(S\\374d\\))");
+    EXPECT_EQ(PdfTextString(U("12 €")), "<FEFF00310032002020AC>");
+    EXPECT_EQ(PdfTextString(U("„x“")), "<FEFF201E0078201C>");
+    EXPECT_EQ(PdfTextString(u""), "()");
+}
+
 TEST(PdfWidths, TellingValuesOfBothTables)
 {
     struct TCase {
@@ -360,6 +368,8 @@ TEST_F(PdfWriterTest, SavedFileIsReadByPdfTools)
         GTEST_SKIP() << "qpdf or poppler-utils missing";
     TPdfDocument pdf;
     pdf.Title = U("LV Grüße");
+    // „“ – € differ between Windows-1252 and the PDFDocEncoding of information strings.
+    pdf.Subject = U("Kita „Sonnenblume“ – 12 €");
     pdf.Creator = u"Brisolt";
     const std::string line = "Grüße äöü ÄÖÜ ß € … Straße (Ölweg) 12\\3";
     pdf.TextOut(45, 100, U(line), pfRegular, 10, 0, true);
@@ -385,6 +395,7 @@ TEST_F(PdfWriterTest, SavedFileIsReadByPdfTools)
     EXPECT_NE(out.find("Seite zwei"), std::string::npos) << out;
     ASSERT_EQ(RunCommand("pdfinfo -enc UTF-8 '" + file + "' 2>&1", out), 0) << out;
     EXPECT_EQ(InfoValue(out, "Title"), "LV Grüße") << out;
+    EXPECT_EQ(InfoValue(out, "Subject"), "Kita „Sonnenblume“ – 12 €") << out;
     EXPECT_EQ(InfoValue(out, "Pages"), "2") << out;
     EXPECT_EQ(InfoValue(out, "Producer"), "Brisolt") << out;
     EXPECT_EQ(InfoValue(out, "Form"), "AcroForm") << out;

@@ -1,0 +1,12 @@
+#pragma once
+
+// Synthetic GAEB DA XML tenders (DA 83, schema 3.3) for benchmarks: ranges on
+// two levels, positions with formatted long texts, remarks, provisional and
+// alternative positions, laid out like the exports of common AVA programs
+// (one element per line, inline styles on every paragraph and span).
+
+#include <cstddef>
+#include <string>
+
+// A tender of about TargetBytes (UTF-8); the same seed gives the same text.
+std::string GenerateGaebXml(std::size_t TargetBytes, unsigned Seed);

@@ -1,0 +1,170 @@
+#pragma once
+
+// The LV report: a TGaebDoc printed as an A4 PDF with header, cover block,
+// preliminary remarks, ranges, positions, remarks, summary page and page
+// footers. For an LV without prices the price cells can be form fields whose
+// sums the PDF viewer recomputes.
+//
+// The report is a layout engine over blocks of layout lines (TLL): each section
+// builds the lines of one block, PlaceBlock paginates and draws them. Both
+// steps are open to inspection: the section builders return their lines, and
+// with KeepJournal set every drawn line is recorded with its page and position.
+
+#include "model/GaebModel.h"
+#include "pdf/PdfWriter.h"
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+enum TLineKind {
+    lkText,  // one line of wrapped text
+    lkHead,  // one line of a shaded heading
+    lkImage, // a picture
+    lkQty,   // quantity and price line of a position
+    lkGap,   // vertical space
+    lkSum,   // a sum (range sum, VAT)
+    lkTotal, // a grand total (net, gross)
+    lkRow,   // a row of the summary
+};
+
+// A piece of text on one line, drawn in one font.
+struct TSeg {
+    std::u16string Text;
+    TRunStyle Style;
+    float X = 0; // absolute x of the piece's start
+};
+
+// One layout line, the unit of pagination. Fields a kind does not use stay empty.
+struct TLL {
+    TLineKind Kind = lkText;
+    float H = 0;    // vertical space the line takes
+    float Size = 0; // font size of a text line
+    std::vector<TSeg> Segs;
+    std::u16string OZ; // ordinal number at the left margin (first line of an item only)
+    int Img = -1;      // image index in the PDF
+    float ImgX = 0, ImgW = 0, ImgH = 0;
+    std::u16string Menge, ME, EP, GP; // formatted; GP also carries sum and summary amounts
+    std::u16string Lbl;               // cover caption, quantity-line remark, sum text
+    bool Blank = false;               // rule for handwriting where a price is missing
+    bool NoGP = false;                // "nur EP": no total price of its own
+    bool Bold = false;                // summary row in bold
+    float Indent = 0;                 // indentation of a summary row
+    // Form field names and the calculation script of the line; empty without fields.
+    std::u16string FieldEP, FieldGP, CalcGP, FieldRate;
+};
+
+using TLines = std::vector<TLL>;
+
+// A line as it was drawn: the page (from 0) and the Y of its top edge.
+struct TPlacedLine {
+    int Page = 0;
+    float Y = 0;
+    TLL Line;
+};
+
+// Page geometry in points, Y from the top edge.
+namespace ReportGeometry {
+inline constexpr float ContentTop = 78;         // first content position
+inline constexpr float ContentLimit = 789.89f;  // last usable position
+inline constexpr float UsableHeight = 711.89f;  // ContentLimit - ContentTop
+inline constexpr float MoveRoom = 213.567f;     // 30 % of the usable height
+inline constexpr float PageTopSlack = 78.1f;    // Y up to here counts as the top of a page
+inline constexpr float MaxImageHeight = 533.9175f; // 75 % of the usable height
+inline constexpr float TextX = 100;             // text column
+inline constexpr float TextW = 450;
+} // namespace ReportGeometry
+
+// One report run: created for one document, executed once. The document is
+// only read and must outlive the report.
+class TReport {
+public:
+    TReport(const TGaebDoc& ADoc, std::u16string_view ASource, bool AFormular);
+    ~TReport();
+    TReport(const TReport&) = delete;
+    TReport& operator=(const TReport&) = delete;
+
+    // Lays out the whole document and saves the PDF (UTF-8 path). Errors of
+    // writing reach the caller; nothing is written before the end.
+    void Execute(const std::string& FileName);
+    // Everything Execute does except saving: the PDF is complete in memory.
+    void Layout();
+
+    std::unique_ptr<TPdfDocument> Pdf;
+    const TGaebDoc& Doc;
+    float Y = 0;              // current vertical position on the current page
+    bool Prices = false;      // the LV carries prices and the report prints them
+    std::u16string Cur;       // currency of the column captions
+    std::u16string DPText;    // "Angebotsaufforderung (DA 83)"
+    std::u16string SourceName;
+    bool FormMode = false;    // price cells become form fields
+    int PosNo = 0;            // counters for field names
+    int SumNo = 0;
+    std::unordered_map<const TGaebItem*, std::u16string> ItemField; // field holding an item's total
+
+    // With KeepJournal set, every drawn line is appended to Journal.
+    bool KeepJournal = false;
+    std::vector<TPlacedLine> Journal;
+
+    // Layout engine.
+    void NewPage();
+    // OZ is the pending ordinal number: the first line produced takes it and clears it.
+    void TextToLines(std::u16string_view S, TRunStyle Style, float X, float MaxW, float Size, TLines& Lines,
+        std::u16string& OZ);
+    void ParasToLines(const TRichText& Paras, float X, float MaxW, float Size, TLines& Lines, std::u16string& OZ);
+    void AddHeading(std::u16string_view OZ, std::u16string_view Text, float Size);
+    void PlaceBlock(const TLines& Lines, bool KeepTogether);
+    static TPdfFont StyleToFont(TRunStyle Style);
+
+    // Sections, in the order Layout calls them.
+    void DrawCover();
+    void DrawVorbemerkungen();
+    void DrawItems(const std::vector<std::unique_ptr<TGaebItem>>& Items, int Depth);
+    void DrawSummary();
+
+    // The blocks the sections place, built without placing them. Building
+    // assigns form field names and so advances PosNo and SumNo.
+    TLines CoverRows();
+    TLines PositionLines(const TGaebItem& P);
+    TLines RemarkLines(const TGaebItem& H);
+    TLL RangeSumLine(const TGaebItem& R);
+    TLines SummaryLines();
+    void CollectSummaryRows(const std::vector<std::unique_ptr<TGaebItem>>& Items, int Depth, TLines& Rows);
+
+private:
+    void DrawPageHeader();
+    void DrawFooters();
+    void DrawRange(const TGaebItem& R, int Depth);
+    void DrawPosition(const TGaebItem& P);
+    void DrawRemark(const TGaebItem& H);
+    void DrawSignature();
+    void AddCoverRow(std::u16string_view Label, std::u16string_view Value, TLines& Rows);
+    void WrapRuns(const std::vector<TRun>& Runs, float X, float MaxW, float Size, TRunStyle Extra, TLines& Lines,
+        std::u16string& OZ);
+    void DrawLine(const TLL& L);
+    // Form fields, created as their line is drawn.
+    void AddPriceField(const std::u16string& Name, float X, float B, float W, const std::u16string& Calc);
+    void AddRateField(float B);
+    void AddPlaceDateField(float RuleY);
+    std::vector<std::u16string> FieldNamesOf(const std::vector<std::unique_ptr<TGaebItem>>& Items) const;
+};
+
+// The PDF entry: lays the document out and writes FileName (UTF-8 path).
+// ASource is the GAEB file's name without folder, printed on cover and footer.
+// Form fields are made when AFormular is set and the LV carries no prices.
+void CreateLvPdf(const TGaebDoc& ADoc, const std::string& FileName, std::u16string_view ASource, bool AFormular);
+
+// Number and unit forms of the report.
+std::u16string FormatMoney(double V); // 1.234,50
+std::u16string FormatQty(double V);   // 12,500
+std::u16string UnitText(std::u16string_view ME); // m2 -> m², m3 -> m³
+
+// Calculation scripts of the form fields (JavaScript for the PDF viewer).
+std::u16string SumScript(const std::vector<std::u16string>& Names);
+std::u16string PositionScript(std::u16string_view EPName, double Menge);
+std::u16string VatScript();
+std::u16string GrossScript();
+// A quantity as a script literal: point decimal, at most six decimals.
+std::u16string ScriptNumber(double V);

@@ -1,0 +1,445 @@
+#include "read/GaebXmlDom.h"
+
+#include "read/GaebCodepage.h"
+
+#include <pugixml.hpp>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using pugi::xml_node;
+
+char AsciiLower(char C)
+{
+    return (C >= 'A' && C <= 'Z') ? static_cast<char>(C - 'A' + 'a') : C;
+}
+
+bool SameAscii(std::string_view A, std::string_view B)
+{
+    if (A.size() != B.size())
+        return false;
+    for (std::size_t i = 0; i < A.size(); ++i)
+        if (AsciiLower(A[i]) != AsciiLower(B[i]))
+            return false;
+    return true;
+}
+
+// Scratch buffers up to this size are kept from one text to the next.
+constexpr std::size_t ScratchKeep = 1 << 20;
+
+struct TStringWriter : pugi::xml_writer {
+    std::string& Out;
+    explicit TStringWriter(std::string& AOut) : Out(AOut) {}
+    void write(const void* Data, std::size_t Size) override { Out.append(static_cast<const char*>(Data), Size); }
+};
+
+std::string_view PrefixOf(const char* Name)
+{
+    const char* colon = std::strchr(Name, ':');
+    return colon ? std::string_view(Name, static_cast<std::size_t>(colon - Name)) : std::string_view();
+}
+
+// The URI a prefix (empty: the default namespace) is bound to at Node, looking
+// at Node and its ancestors; Found tells whether any declaration binds it.
+std::string_view ResolvePrefix(xml_node Node, std::string_view Prefix, bool& Found)
+{
+    std::string attr = Prefix.empty() ? std::string("xmlns") : "xmlns:" + std::string(Prefix);
+    for (xml_node n = Node; n && n.type() == pugi::node_element; n = n.parent()) {
+        if (pugi::xml_attribute a = n.attribute(attr.c_str())) {
+            Found = true;
+            return a.value();
+        }
+    }
+    Found = false;
+    return {};
+}
+
+bool IsPlainName(const char* Name)
+{
+    return std::strchr(Name, ':') == nullptr;
+}
+
+bool IsNamespaceAttribute(const char* Name)
+{
+    return std::strncmp(Name, "xmlns", 5) == 0 && (Name[5] == '\0' || Name[5] == ':');
+}
+
+// Whether the subtree uses any prefixed element or attribute name (namespace
+// declarations and the always-bound xml prefix aside).
+bool UsesPrefixes(xml_node Top)
+{
+    xml_node n = Top;
+    for (;;) {
+        if (n.type() == pugi::node_element) {
+            if (!IsPlainName(n.name()))
+                return true;
+            for (pugi::xml_attribute a : n.attributes())
+                if (!IsPlainName(a.name()) && !IsNamespaceAttribute(a.name()) && std::strncmp(a.name(), "xml:", 4) != 0)
+                    return true;
+        }
+        if (n.first_child()) {
+            n = n.first_child();
+            continue;
+        }
+        while (n != Top && !n.next_sibling())
+            n = n.parent();
+        if (n == Top)
+            return false;
+        n = n.next_sibling();
+    }
+}
+
+// Rewrites a copy of Source (Copy has the same shape) so that it can stand in
+// a document whose default namespace is RootNs. One walk with the prefix
+// bindings of the subtree kept on a stack, so deep nesting costs no more than
+// wide markup.
+void FitToDefaultNamespace(xml_node Source, xml_node Copy, std::string_view RootNs)
+{
+    struct TBinding {
+        std::string_view Prefix, Uri;
+        xml_node Owner;    // the element of the subtree that declares it
+        int Shadowed = -1; // the binding of the same prefix it hides, or -1
+    };
+    std::vector<TBinding> scope;                      // innermost last
+    std::unordered_map<std::string_view, int> latest; // prefix -> its innermost binding in scope
+    struct TOutside {
+        bool Found = false;
+        std::string_view Uri;
+    };
+    std::unordered_map<std::string_view, TOutside> above; // bindings above Source, resolved once
+    std::vector<std::string_view> outside;                // prefixes bound above Source and used inside
+
+    auto resolve = [&](std::string_view Prefix, bool& FromAbove) -> const std::string_view* {
+        auto i = latest.find(Prefix);
+        if (i != latest.end()) {
+            FromAbove = false;
+            return &scope[static_cast<std::size_t>(i->second)].Uri;
+        }
+        auto [j, added] = above.try_emplace(Prefix);
+        if (added)
+            j->second.Uri = ResolvePrefix(Source.parent(), Prefix, j->second.Found);
+        FromAbove = true;
+        return j->second.Found ? &j->second.Uri : nullptr;
+    };
+    auto use = [&](std::string_view Prefix) {
+        if (Prefix.empty() || Prefix == "xml" || Prefix == "xmlns")
+            return;
+        bool fromAbove = false;
+        if (resolve(Prefix, fromAbove) && fromAbove &&
+            std::find(outside.begin(), outside.end(), Prefix) == outside.end())
+            outside.push_back(Prefix);
+    };
+
+    xml_node s = Source;
+    xml_node c = Copy;
+    for (;;) {
+        if (s.type() == pugi::node_element) {
+            for (pugi::xml_attribute a : s.attributes()) {
+                if (std::strncmp(a.name(), "xmlns:", 6) != 0)
+                    continue;
+                std::string_view prefix = a.name() + 6;
+                auto [i, added] = latest.try_emplace(prefix, -1);
+                scope.push_back(TBinding{prefix, a.value(), s, i->second});
+                i->second = static_cast<int>(scope.size() - 1);
+            }
+            std::string_view prefix = PrefixOf(s.name());
+            if (!prefix.empty()) {
+                bool fromAbove = false;
+                const std::string_view* uri = resolve(prefix, fromAbove);
+                if (uri && !RootNs.empty() && *uri == RootNs)
+                    c.set_name(s.name() + prefix.size() + 1);
+                else
+                    use(prefix);
+            }
+            for (pugi::xml_attribute a : s.attributes())
+                if (!IsNamespaceAttribute(a.name()))
+                    use(PrefixOf(a.name()));
+        }
+        if (s.first_child()) {
+            s = s.first_child();
+            c = c.first_child();
+            continue;
+        }
+        // Leaving elements drops the bindings they declared.
+        for (;;) {
+            while (!scope.empty() && scope.back().Owner == s) {
+                const TBinding& b = scope.back();
+                if (b.Shadowed < 0)
+                    latest.erase(b.Prefix);
+                else
+                    latest[b.Prefix] = b.Shadowed;
+                scope.pop_back();
+            }
+            if (s == Source || s.next_sibling())
+                break;
+            s = s.parent();
+            c = c.parent();
+        }
+        if (s == Source)
+            break;
+        s = s.next_sibling();
+        c = c.next_sibling();
+    }
+    for (std::string_view prefix : outside)
+        Copy.append_attribute(("xmlns:" + std::string(prefix)).c_str()).set_value(std::string(above[prefix].Uri).c_str());
+
+    // A default namespace other than the root's, declared above the element, must travel with it.
+    if (!Source.attribute("xmlns") && PrefixOf(Source.name()).empty()) {
+        bool found = false;
+        std::string_view uri = ResolvePrefix(Source.parent(), "", found);
+        if (found && uri != RootNs)
+            Copy.append_attribute("xmlns").set_value(std::string(uri).c_str());
+    }
+}
+
+// The markup as UTF-8 first: the parser's own UTF-16 output is much slower
+// than printing UTF-8 and widening it here.
+void AppendNodeXml(std::u16string& Out, xml_node Node)
+{
+    thread_local std::string utf8;
+    utf8.clear();
+    TStringWriter writer(utf8);
+    Node.print(writer, "", pugi::format_raw, pugi::encoding_utf8);
+    AppendUtf8(Out, utf8);
+    // One huge text must not keep its buffer for the rest of the program.
+    if (utf8.capacity() > ScratchKeep)
+        std::string().swap(utf8);
+}
+
+bool IsFoldable(unsigned char C)
+{
+    return C == '\t' || C == '\n' || C == '\r' || C == ' ';
+}
+
+// Whether eight ASCII bytes hold a control character (TAB, LF, CR among
+// them) or two blanks side by side: only then is anything to fold inside them.
+bool HasFoldable(std::uint64_t Block)
+{
+    constexpr std::uint64_t ones = 0x0101010101010101ull;
+    constexpr std::uint64_t highs = 0x8080808080808080ull;
+    // Bytes below 0x20 (the block has no high bits, so no borrow crosses bytes).
+    if ((Block - ones * 0x20) & highs)
+        return true;
+    std::uint64_t blanks = Block ^ (ones * 0x20);
+    std::uint64_t isBlank = (blanks - ones) & ~blanks & highs; // high bit set where the byte is a blank
+    return (isBlank & (isBlank >> 8)) != 0;
+}
+
+// Decodes UTF-8 into Out (room for one unit per byte); invalid bytes become
+// U+FFFD one by one. Collapse folds every run of TAB, LF, CR and blank to one blank.
+char16_t* DecodeUtf8(const char* Begin, const char* End, char16_t* Out, bool Collapse)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(Begin);
+    const auto* e = reinterpret_cast<const unsigned char*>(End);
+    while (p < e) {
+        // Long ASCII stretches (markup) a cache line at a time.
+        // Widening goes through a local copy: stores through Out could alias p
+        // as far as the compiler knows, which would keep it from vectorizing.
+        while (!Collapse && e - p >= 32) {
+            unsigned char bytes[32];
+            std::memcpy(bytes, p, 32);
+            std::uint64_t block[4];
+            std::memcpy(block, bytes, 32);
+            if ((block[0] | block[1] | block[2] | block[3]) & 0x8080808080808080ull)
+                break;
+            for (int k = 0; k < 32; ++k)
+                Out[k] = bytes[k];
+            Out += 32;
+            p += 32;
+        }
+        // Eight ASCII bytes at a time while there is nothing to fold. A blank
+        // at the end of a block may start a run with the next one.
+        while (e - p >= 8) {
+            unsigned char bytes[8];
+            std::memcpy(bytes, p, 8);
+            std::uint64_t block;
+            std::memcpy(&block, bytes, 8);
+            if (block & 0x8080808080808080ull)
+                break;
+            if (Collapse && (bytes[7] == ' ' || HasFoldable(block)))
+                break;
+            for (int k = 0; k < 8; ++k)
+                Out[k] = bytes[k];
+            Out += 8;
+            p += 8;
+        }
+        if (p >= e)
+            break;
+        unsigned char c = *p;
+        if (c < 0x80) {
+            if (Collapse && IsFoldable(c)) {
+                *Out++ = u' ';
+                while (++p < e && IsFoldable(*p)) {
+                }
+                continue;
+            }
+            *Out++ = c;
+            ++p;
+            continue;
+        }
+        int len = 0;
+        char32_t cp = 0;
+        char32_t min = 0;
+        if ((c & 0xE0) == 0xC0) { len = 2; cp = c & 0x1F; min = 0x80; }
+        else if ((c & 0xF0) == 0xE0) { len = 3; cp = c & 0x0F; min = 0x800; }
+        else if ((c & 0xF8) == 0xF0) { len = 4; cp = c & 0x07; min = 0x10000; }
+        bool ok = len > 0 && e - p >= len;
+        for (int k = 1; ok && k < len; ++k) {
+            if ((p[k] & 0xC0) != 0x80)
+                ok = false;
+            else
+                cp = (cp << 6) | (p[k] & 0x3F);
+        }
+        if (ok && (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)))
+            ok = false;
+        if (!ok) {
+            *Out++ = u'\uFFFD';
+            ++p;
+            continue;
+        }
+        if (cp >= 0x10000) {
+            cp -= 0x10000;
+            *Out++ = static_cast<char16_t>(0xD800 + (cp >> 10));
+            *Out++ = static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
+        } else {
+            *Out++ = static_cast<char16_t>(cp);
+        }
+        p += len;
+    }
+    return Out;
+}
+
+} // namespace
+
+
+std::u16string NamespaceOf(pugi::xml_node_struct* Element)
+{
+    xml_node n(Element);
+    if (!n)
+        return {};
+    bool found = false;
+    std::u16string out;
+    AppendUtf8(out, ResolvePrefix(n, PrefixOf(n.name()), found));
+    return out;
+}
+
+std::string_view LocalName(pugi::xml_node_struct* Node)
+{
+    const char* name = xml_node(Node).name();
+    const char* colon = std::strrchr(name, ':');
+    return colon ? std::string_view(colon + 1) : std::string_view(name);
+}
+
+bool IsElement(pugi::xml_node_struct* Node)
+{
+    return Node && xml_node(Node).type() == pugi::node_element;
+}
+
+bool IsNamed(pugi::xml_node_struct* Node, std::string_view Name)
+{
+    return IsElement(Node) && SameAscii(LocalName(Node), Name);
+}
+
+pugi::xml_node_struct* FindChild(pugi::xml_node_struct* Node, std::string_view Name)
+{
+    if (!Node)
+        return nullptr;
+    for (xml_node c = xml_node(Node).first_child(); c; c = c.next_sibling())
+        if (IsNamed(c.internal_object(), Name))
+            return c.internal_object();
+    return nullptr;
+}
+
+std::u16string NodeText(pugi::xml_node_struct* Node)
+{
+    std::u16string out;
+    xml_node top(Node);
+    if (!top)
+        return out;
+    xml_node n = top;
+    for (;;) {
+        if (n.type() == pugi::node_pcdata || n.type() == pugi::node_cdata)
+            AppendUtf8(out, n.value());
+        if (n.first_child()) {
+            n = n.first_child();
+            continue;
+        }
+        while (n != top && !n.next_sibling())
+            n = n.parent();
+        if (n == top)
+            return out;
+        n = n.next_sibling();
+    }
+}
+
+std::u16string ChildText(pugi::xml_node_struct* Node, std::string_view Name)
+{
+    return Trim(NodeText(FindChild(Node, Name)));
+}
+
+std::u16string AttrText(pugi::xml_node_struct* Element, std::string_view Name)
+{
+    if (!Element)
+        return {};
+    pugi::xml_attribute a = xml_node(Element).attribute(std::string(Name).c_str());
+    if (!a)
+        return {};
+    std::u16string out;
+    AppendUtf8(out, a.value());
+    return Trim(out);
+}
+
+std::u16string NodeXml(pugi::xml_node_struct* Node, bool FitNamespaces)
+{
+    std::u16string out;
+    xml_node n(Node);
+    if (!n)
+        return out;
+    if (!FitNamespaces) {
+        AppendNodeXml(out, n);
+        return out;
+    }
+    xml_node root = n;
+    while (root.parent() && root.parent().type() == pugi::node_element)
+        root = root.parent();
+    bool found = false;
+    std::string_view rootNs = ResolvePrefix(root, PrefixOf(root.name()), found);
+
+    bool foreignDefault = false;
+    if (n.type() == pugi::node_element && !n.attribute("xmlns") && PrefixOf(n.name()).empty()) {
+        std::string_view uri = ResolvePrefix(n.parent(), "", found);
+        foreignDefault = found && uri != rootNs;
+    }
+    if (!foreignDefault && !UsesPrefixes(n)) {
+        AppendNodeXml(out, n);
+        return out;
+    }
+    pugi::xml_document scratch;
+    xml_node copy = scratch.append_copy(n);
+    FitToDefaultNamespace(n, copy, rootNs);
+    AppendNodeXml(out, copy);
+    return out;
+}
+
+void AppendUtf8(std::u16string& Out, std::string_view Utf8)
+{
+    std::size_t old = Out.size();
+    // UTF-16 never needs more code units than UTF-8 has bytes.
+    Out.resize(old + Utf8.size());
+    char16_t* end = DecodeUtf8(Utf8.data(), Utf8.data() + Utf8.size(), Out.data() + old, false);
+    Out.resize(static_cast<std::size_t>(end - Out.data()));
+}
+
+void AppendUtf8Collapsed(std::u16string& Out, std::string_view Utf8)
+{
+    std::size_t old = Out.size();
+    Out.resize(old + Utf8.size());
+    char16_t* end = DecodeUtf8(Utf8.data(), Utf8.data() + Utf8.size(), Out.data() + old, true);
+    Out.resize(static_cast<std::size_t>(end - Out.data()));
+}

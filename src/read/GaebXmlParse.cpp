@@ -1,0 +1,225 @@
+// Reading a GAEB DA XML file into the DOM: encodings and parse errors.
+
+#include "read/GaebXmlDom.h"
+
+#include "model/FileSystem.h"
+#include "model/GaebError.h"
+#include "read/GaebCodepage.h"
+
+#include <pugixml.hpp>
+
+#include <cstring>
+#include <utility>
+
+namespace {
+
+using pugi::xml_node;
+
+// The parsed document together with the text it was parsed from in place:
+// the nodes point into that text.
+struct TParsedXml {
+    TBytes Text;
+    pugi::xml_document Doc;
+};
+
+enum class TSourceEncoding { Utf8, Utf16Le, Utf16Be, Latin1, Cp1252 };
+
+char AsciiLower(char C)
+{
+    return (C >= 'A' && C <= 'Z') ? static_cast<char>(C - 'A' + 'a') : C;
+}
+
+bool SameAscii(std::string_view A, std::string_view B)
+{
+    if (A.size() != B.size())
+        return false;
+    for (std::size_t i = 0; i < A.size(); ++i)
+        if (AsciiLower(A[i]) != AsciiLower(B[i]))
+            return false;
+    return true;
+}
+
+bool StartsWithBytes(std::string_view S, std::string_view Prefix)
+{
+    return S.substr(0, Prefix.size()) == Prefix;
+}
+
+// The value of the encoding pseudo-attribute of an XML declaration at the
+// start of single-byte text, or empty.
+std::string_view DeclaredEncoding(std::string_view Text)
+{
+    if (!StartsWithBytes(Text, "<?xml"))
+        return {};
+    std::string_view decl = Text.substr(0, Text.find("?>"));
+    std::size_t p = decl.find("encoding");
+    if (p == std::string_view::npos)
+        return {};
+    p += 8;
+    while (p < decl.size() && (decl[p] == ' ' || decl[p] == '\t' || decl[p] == '\r' || decl[p] == '\n'))
+        ++p;
+    if (p >= decl.size() || decl[p] != '=')
+        return {};
+    ++p;
+    while (p < decl.size() && (decl[p] == ' ' || decl[p] == '\t' || decl[p] == '\r' || decl[p] == '\n'))
+        ++p;
+    if (p >= decl.size() || (decl[p] != '"' && decl[p] != '\''))
+        return {};
+    char quote = decl[p++];
+    std::size_t e = decl.find(quote, p);
+    if (e == std::string_view::npos)
+        return {};
+    return decl.substr(p, e - p);
+}
+
+TSourceEncoding DetectEncoding(std::string_view Bytes, std::size_t& Skip)
+{
+    Skip = 0;
+    if (StartsWithBytes(Bytes, "\xEF\xBB\xBF")) {
+        Skip = 3;
+        return TSourceEncoding::Utf8;
+    }
+    if (StartsWithBytes(Bytes, "\xFF\xFE")) {
+        Skip = 2;
+        return TSourceEncoding::Utf16Le;
+    }
+    if (StartsWithBytes(Bytes, "\xFE\xFF")) {
+        Skip = 2;
+        return TSourceEncoding::Utf16Be;
+    }
+    if (StartsWithBytes(Bytes, std::string_view("<\0?\0", 4)))
+        return TSourceEncoding::Utf16Le;
+    if (StartsWithBytes(Bytes, std::string_view("\0<\0?", 4)))
+        return TSourceEncoding::Utf16Be;
+    std::string_view enc = DeclaredEncoding(Bytes);
+    for (std::string_view name : {"windows-1252", "cp1252", "x-cp1252"})
+        if (SameAscii(enc, name))
+            return TSourceEncoding::Cp1252;
+    for (std::string_view name : {"iso-8859-1", "iso8859-1", "iso_8859-1", "latin1", "latin-1", "l1"})
+        if (SameAscii(enc, name))
+            return TSourceEncoding::Latin1;
+    return TSourceEncoding::Utf8;
+}
+
+std::u16string DecodeUtf16(std::string_view Bytes, bool BigEndian)
+{
+    std::u16string out;
+    out.reserve(Bytes.size() / 2);
+    for (std::size_t i = 0; i + 1 < Bytes.size(); i += 2) {
+        auto b0 = static_cast<unsigned char>(Bytes[i]);
+        auto b1 = static_cast<unsigned char>(Bytes[i + 1]);
+        out += static_cast<char16_t>(BigEndian ? (b0 << 8) | b1 : (b1 << 8) | b0);
+    }
+    return out;
+}
+
+// The file's text as UTF-8 without byte order mark. The declaration may still
+// name another encoding; the parser is told the encoding and ignores it.
+TBytes TextAsUtf8(TBytes Bytes)
+{
+    std::size_t skip = 0;
+    switch (DetectEncoding(Bytes, skip)) {
+    case TSourceEncoding::Utf8:
+        Bytes.erase(0, skip);
+        return Bytes;
+    case TSourceEncoding::Utf16Le:
+        return U16ToUtf8(DecodeUtf16(std::string_view(Bytes).substr(skip), false));
+    case TSourceEncoding::Utf16Be:
+        return U16ToUtf8(DecodeUtf16(std::string_view(Bytes).substr(skip), true));
+    case TSourceEncoding::Latin1: {
+        std::u16string s(Bytes.size(), u'\0');
+        for (std::size_t i = 0; i < Bytes.size(); ++i)
+            s[i] = static_cast<unsigned char>(Bytes[i]);
+        return U16ToUtf8(s);
+    }
+    case TSourceEncoding::Cp1252:
+        return U16ToUtf8(Cp1252ToString(Bytes));
+    }
+    return Bytes;
+}
+
+std::string ParseProblem(pugi::xml_parse_status Status)
+{
+    switch (Status) {
+    case pugi::status_out_of_memory: return "nicht genügend Arbeitsspeicher";
+    case pugi::status_unrecognized_tag: return "unbekanntes Tag";
+    case pugi::status_bad_pi: return "fehlerhafte Verarbeitungsanweisung oder XML-Deklaration";
+    case pugi::status_bad_comment: return "fehlerhafter Kommentar";
+    case pugi::status_bad_cdata: return "fehlerhafter CDATA-Abschnitt";
+    case pugi::status_bad_doctype: return "fehlerhafte Dokumenttypdeklaration";
+    case pugi::status_bad_pcdata: return "fehlerhafter Text";
+    case pugi::status_bad_start_element: return "fehlerhaftes Start-Tag";
+    case pugi::status_bad_attribute: return "fehlerhaftes Attribut";
+    case pugi::status_bad_end_element: return "fehlerhaftes End-Tag";
+    case pugi::status_end_element_mismatch: return "End-Tag passt nicht zum Start-Tag";
+    case pugi::status_no_document_element: return "kein Wurzelelement";
+    default: return "fehlerhaftes XML";
+    }
+}
+
+// Line and column (both from 1, columns in characters) of a byte offset in
+// UTF-8 text. CR LF, CR and LF each end a line.
+std::pair<std::size_t, std::size_t> LineAndColumn(std::string_view Text, std::size_t Offset)
+{
+    if (Offset > Text.size())
+        Offset = Text.size();
+    std::size_t line = 1;
+    std::size_t column = 1;
+    for (std::size_t i = 0; i < Offset; ++i) {
+        char c = Text[i];
+        if (c == '\n' || (c == '\r' && (i + 1 >= Text.size() || Text[i + 1] != '\n'))) {
+            ++line;
+            column = 1;
+        } else if (c != '\r' && (static_cast<unsigned char>(c) & 0xC0) != 0x80) {
+            ++column;
+        }
+    }
+    return {line, column};
+}
+
+[[noreturn]] void FailNotWellFormed(const std::string& FileName, const std::string& Problem, std::size_t Offset)
+{
+    // The parser rewrites the text in place, so positions are counted in a fresh copy.
+    TBytes pristine = TextAsUtf8(ReadWholeFile(FileName));
+    auto [line, column] = LineAndColumn(pristine, Offset);
+    throw EGaebError("Die Datei \"" + FileName + "\" ist keine wohlgeformte XML-Datei: " + Problem + " (Zeile " +
+                     std::to_string(line) + ", Spalte " + std::to_string(column) + ").");
+}
+
+bool IsPlainName(const char* Name)
+{
+    return std::strchr(Name, ':') == nullptr;
+}
+
+} // namespace
+
+std::shared_ptr<pugi::xml_document> ParseXmlFile(const std::string& FileName, bool& NamespacesBelowRoot)
+{
+    auto parsed = std::make_shared<TParsedXml>();
+    parsed->Text = TextAsUtf8(ReadWholeFile(FileName));
+    // Counted before the parser rewrites the text in place.
+    std::size_t declarations = 0;
+    const std::string_view text = parsed->Text;
+    for (std::size_t p = text.find("xmlns"); p != std::string_view::npos; p = text.find("xmlns", p + 5))
+        ++declarations;
+
+    const unsigned options = pugi::parse_default | pugi::parse_ws_pcdata | pugi::parse_comments | pugi::parse_pi;
+    pugi::xml_parse_result result =
+        parsed->Doc.load_buffer_inplace(parsed->Text.data(), parsed->Text.size(), options, pugi::encoding_utf8);
+    if (!result)
+        FailNotWellFormed(FileName, ParseProblem(result.status), static_cast<std::size_t>(result.offset));
+    int elements = 0;
+    for (xml_node n = parsed->Doc.first_child(); n; n = n.next_sibling()) {
+        if (n.type() == pugi::node_element && ++elements == 2) {
+            std::ptrdiff_t at = n.offset_debug();
+            FailNotWellFormed(FileName, "mehr als ein Wurzelelement", at > 0 ? static_cast<std::size_t>(at - 1) : 0);
+        }
+    }
+    xml_node root = parsed->Doc.document_element();
+    NamespacesBelowRoot = !IsPlainName(root.name()) || declarations != (root.attribute("xmlns") ? 1u : 0u);
+    return std::shared_ptr<pugi::xml_document>(parsed, &parsed->Doc);
+}
+
+pugi::xml_node_struct* RootElement(const pugi::xml_document& Doc)
+{
+    return Doc.document_element().internal_object();
+}

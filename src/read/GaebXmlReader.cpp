@@ -1,0 +1,279 @@
+#include "read/GaebXmlReader.h"
+
+#include "model/GaebError.h"
+#include "read/GaebXmlDom.h"
+#include "read/P2Node.h"
+
+#include <pugixml.hpp>
+
+#include <charconv>
+
+namespace {
+
+using pugi::xml_node;
+using pugi::xml_node_struct;
+
+// Ranges nest through BoQCtgy/BoQBody pairs; the standard allows five levels.
+// Far deeper nesting only comes from broken or hostile files and would exhaust
+// the stack here and when the item tree is freed.
+constexpr int MaxRangeDepth = 100;
+
+xml_node_struct* Path(xml_node_struct* Node, std::initializer_list<std::string_view> Names)
+{
+    for (std::string_view name : Names)
+        Node = FindChild(Node, name);
+    return Node;
+}
+
+std::int32_t ToInt(std::u16string_view S)
+{
+    std::string ascii;
+    for (char16_t c : S) {
+        if (c > 0x7F)
+            return 0;
+        ascii += static_cast<char>(c);
+    }
+    std::int32_t v = 0;
+    auto [ptr, ec] = std::from_chars(ascii.data(), ascii.data() + ascii.size(), v);
+    if (ec != std::errc() || ptr != ascii.data() + ascii.size())
+        return 0;
+    return v;
+}
+
+// 2024-03-15 -> 15.03.2024; any other form stays as it is.
+std::u16string GermanDate(const std::u16string& S)
+{
+    if (S.size() < 10 || S[4] != u'-' || S[7] != u'-')
+        return S;
+    return S.substr(8, 2) + u"." + S.substr(5, 2) + u"." + S.substr(0, 4);
+}
+
+// Ordinal number parts are a few digits wide; a breakdown length beyond this
+// comes from a broken or hostile file and must not make huge strings.
+constexpr std::int32_t MaxPartWidth = 32;
+
+std::u16string ZeroPad(const std::u16string& S, std::int32_t Width)
+{
+    if (S.empty() || static_cast<std::int64_t>(S.size()) >= Width || Width > MaxPartWidth)
+        return S;
+    for (char16_t c : S)
+        if (c < u'0' || c > u'9')
+            return S;
+    return std::u16string(static_cast<std::size_t>(Width) - S.size(), u'0') + S;
+}
+
+std::u16string JoinOZ(const std::u16string& Prefix, const std::u16string& Part)
+{
+    if (Prefix.empty())
+        return Part;
+    if (Part.empty())
+        return Prefix;
+    return Prefix + u"." + Part;
+}
+
+// Short and long text of a position or remark from Description/CompleteText.
+void ReadTexts(xml_node_struct* Element, TGaebItem& Item, bool FitNamespaces)
+{
+    xml_node_struct* complete = Path(Element, {"Description", "CompleteText"});
+    if (!complete)
+        return;
+    xml_node_struct* outline = FindChild(complete, "OutlineText");
+    Item.Kurztext = ParasToPlain(MarkupToParas(outline));
+    Item.KurztextOrig = Item.Kurztext;
+    Item.KurztextRaw = NodeXml(outline, FitNamespaces);
+    xml_node_struct* detail = FindChild(complete, "DetailTxt");
+    Item.Langtext = MarkupToParas(detail);
+    Item.LangtextRaw = NodeXml(detail, FitNamespaces);
+}
+
+TGaebItem& AddItem(TGaebItemKind Kind, xml_node_struct* Element, TGaebItem* Parent,
+                   std::vector<std::unique_ptr<TGaebItem>>& Target)
+{
+    auto item = std::make_unique<TGaebItem>(Kind);
+    item->Parent = Parent;
+    item->XmlSource = Element;
+    Target.push_back(std::move(item));
+    return *Target.back();
+}
+
+void ReadAddress(xml_node_struct* Address, std::vector<std::u16string>& Lines)
+{
+    for (std::string_view name : {"Name1", "Name2", "Name3", "Name4", "Street"}) {
+        std::u16string line = ChildText(Address, name);
+        if (!line.empty())
+            Lines.push_back(line);
+    }
+    std::u16string city = Trim(ChildText(Address, "PCode") + u" " + ChildText(Address, "City"));
+    if (!city.empty())
+        Lines.push_back(city);
+}
+
+} // namespace
+
+std::unique_ptr<TGaebDoc> TXmlLoader::Load(const std::string& FileName)
+{
+    std::shared_ptr<pugi::xml_document> dom = ParseXmlFile(FileName, FFitNamespaces);
+    xml_node_struct* root = RootElement(*dom);
+
+    auto doc = std::make_unique<TGaebDoc>();
+    doc->FileFormat = gfXml;
+    doc->XmlDoc = dom;
+    FNamespace = NamespaceOf(root);
+    doc->XmlNamespace = FNamespace;
+    doc->SourceFormat = u"GAEB DA XML";
+
+    if (xml_node_struct* info = FindChild(root, "GAEBInfo")) {
+        doc->ProgSystem = ChildText(info, "ProgSystem");
+        std::u16string version = ChildText(info, "Version");
+        if (!version.empty())
+            doc->SourceFormat += u" " + version;
+    }
+    xml_node_struct* prj = FindChild(root, "PrjInfo");
+    doc->PrjName = ChildText(prj, "NamePrj");
+    doc->PrjBez = ChildText(prj, "LblPrj");
+    doc->Waehrung = ChildText(prj, "Cur");
+
+    xml_node_struct* award = FindChild(root, "Award");
+    doc->DP = ChildText(award, "DP");
+    std::u16string awardCur = ChildText(FindChild(award, "AwardInfo"), "Cur");
+    if (!awardCur.empty())
+        doc->Waehrung = awardCur;
+
+    xml_node_struct* own = FindChild(award, "OWN");
+    doc->XmlOwnRaw = NodeXml(own, FFitNamespaces);
+    if (own) {
+        doc->VergNr = ChildText(own, "AwardNo");
+        if (xml_node_struct* address = FindChild(own, "Address"))
+            ReadAddress(address, doc->AGAdresse);
+    }
+
+    if (award) {
+        for (xml_node c = xml_node(award).first_child(); c; c = c.next_sibling()) {
+            if (!IsNamed(c.internal_object(), "AddText"))
+                continue;
+            doc->XmlAddTextRaw += NodeXml(c.internal_object(), FFitNamespaces);
+            xml_node_struct* detail = FindChild(c.internal_object(), "DetailAddText");
+            AppendParas(doc->Vorbemerkungen, MarkupToParas(detail ? detail : c.internal_object()));
+        }
+    }
+
+    xml_node_struct* boq = FindChild(award, "BoQ");
+    xml_node_struct* boqInfo = FindChild(boq, "BoQInfo");
+    doc->LVName = ChildText(boqInfo, "Name");
+    doc->LVBez = ChildText(boqInfo, "LblBoQ");
+    doc->LVDatum = GermanDate(ChildText(boqInfo, "Date"));
+    FLens.clear();
+    FItemLen = 0;
+    if (boqInfo) {
+        for (xml_node c = xml_node(boqInfo).first_child(); c; c = c.next_sibling()) {
+            if (!IsNamed(c.internal_object(), "BoQBkdn"))
+                continue;
+            std::u16string type = ChildText(c.internal_object(), "Type");
+            if (SameTextAscii(type, u"BoQLevel"))
+                FLens.push_back(ToInt(ChildText(c.internal_object(), "Length")));
+            else if (SameTextAscii(type, u"Item"))
+                FItemLen = ToInt(ChildText(c.internal_object(), "Length"));
+        }
+    }
+    doc->Lens.assign(FLens.begin(), FLens.end());
+    doc->Lens.push_back(FItemLen);
+
+    ReadBody(FindChild(boq, "BoQBody"), std::u16string(), 0, nullptr, doc->Items);
+    return doc;
+}
+
+void TXmlLoader::ReadBody(pugi::xml_node_struct* Body, const std::u16string& Prefix, int Level, TGaebItem* Parent,
+                          TItemList& Target)
+{
+    if (!Body)
+        return;
+    if (Level > MaxRangeDepth)
+        throw EGaebError("Die Gliederung des Leistungsverzeichnisses ist tiefer als " + std::to_string(MaxRangeDepth) +
+                         " Ebenen verschachtelt.");
+    for (xml_node c = xml_node(Body).first_child(); c; c = c.next_sibling()) {
+        xml_node_struct* child = c.internal_object();
+        if (IsNamed(child, "BoQCtgy")) {
+            TGaebItem& range = AddItem(gkBereich, child, Parent, Target);
+            std::int32_t width = Level < static_cast<int>(FLens.size()) ? FLens[static_cast<std::size_t>(Level)] : 0;
+            range.OZ = JoinOZ(Prefix, ZeroPad(AttrText(child, "RNoPart"), width));
+            xml_node_struct* label = FindChild(child, "LblTx");
+            range.Kurztext = ParasToPlain(MarkupToParas(label));
+            range.KurztextOrig = range.Kurztext;
+            range.KurztextRaw = NodeXml(label, FFitNamespaces);
+            ReadBody(FindChild(child, "BoQBody"), range.OZ, Level + 1, &range, range.Children);
+        } else if (IsNamed(child, "Remark")) {
+            // Remarks may stand between the ranges of a body; skipping them would drop their text on saving.
+            ReadRemark(child, Parent, Target);
+        } else if (IsNamed(child, "Itemlist")) {
+            for (xml_node e = c.first_child(); e; e = e.next_sibling()) {
+                if (IsNamed(e.internal_object(), "Item"))
+                    ReadItem(e.internal_object(), Prefix, Parent, Target);
+                else if (IsNamed(e.internal_object(), "Remark"))
+                    ReadRemark(e.internal_object(), Parent, Target);
+            }
+        }
+    }
+}
+
+void TXmlLoader::ReadItem(pugi::xml_node_struct* Element, const std::u16string& Prefix, TGaebItem* Parent,
+                          TItemList& Target)
+{
+    TGaebItem& item = AddItem(gkPosition, Element, Parent, Target);
+    item.OZ = JoinOZ(Prefix, ZeroPad(AttrText(Element, "RNoPart"), FItemLen)) + AttrText(Element, "RNoIndex");
+
+    // One pass over the children finds the first of each element; a position has many.
+    enum { Qty, QU, UP, IT, Provis, ALNGroupNo, ALNSerNo, Count };
+    static constexpr std::string_view names[Count] = {"Qty", "QU", "UP", "IT", "Provis", "ALNGroupNo", "ALNSerNo"};
+    xml_node_struct* found[Count] = {};
+    for (xml_node c = xml_node(Element).first_child(); c; c = c.next_sibling()) {
+        if (c.type() != pugi::node_element)
+            continue;
+        for (int k = 0; k < Count; ++k) {
+            if (!found[k] && IsNamed(c.internal_object(), names[k])) {
+                found[k] = c.internal_object();
+                break;
+            }
+        }
+    }
+    auto text = [&](int k) { return Trim(NodeText(found[k])); };
+
+    item.HasMenge = ParseInvariantNumber(text(Qty), item.Menge);
+    item.ME = text(QU);
+    item.HasEP = ParseInvariantNumber(text(UP), item.EP);
+    item.HasGP = ParseInvariantNumber(text(IT), item.GP);
+
+    item.BedarfRaw = text(Provis);
+    if (SameTextAscii(item.BedarfRaw, u"WithoutTotal")) {
+        item.Bedarf = u"Bedarfsposition ohne GB";
+        item.Excluded = true;
+    } else if (SameTextAscii(item.BedarfRaw, u"WithTotal")) {
+        item.Bedarf = u"Bedarfsposition mit GB";
+    }
+
+    // The raw marks go back unchanged when the document is written again.
+    item.AltGruppeNr = text(ALNGroupNo);
+    item.AltLfdNr = text(ALNSerNo);
+    if (found[ALNGroupNo]) {
+        const std::u16string& group = item.AltGruppeNr;
+        const std::u16string& serial = item.AltLfdNr;
+        if (!serial.empty() && serial != u"0") {
+            item.PosLabel = u"Wahlposition (Gruppe " + group + u")";
+            item.Excluded = true;
+        } else {
+            item.PosLabel = u"Grundposition (Gruppe " + group + u")";
+        }
+    }
+
+    ReadTexts(Element, item, FFitNamespaces);
+}
+
+void TXmlLoader::ReadRemark(pugi::xml_node_struct* Element, TGaebItem* Parent, TItemList& Target)
+{
+    ReadTexts(Element, AddItem(gkHinweis, Element, Parent, Target), FFitNamespaces);
+}
+
+std::unique_ptr<TGaebDoc> LoadGaebXmlFile(const std::string& FileName)
+{
+    TXmlLoader loader;
+    return loader.Load(FileName);
+}

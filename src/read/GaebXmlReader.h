@@ -1,0 +1,48 @@
+#pragma once
+
+// GAEB DA XML files (X8x): the reader that builds a TGaebDoc from the DOM, and
+// the reader of the HTML-like text markup inside OutlineText, DetailTxt, LblTx
+// and AddText. The DOM is pugixml; its types stay out of this header.
+
+#include "model/GaebModel.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The content of an element (not its own tag) as rich paragraphs; never a
+// picture. A null element gives no paragraphs.
+TRichText MarkupToParas(pugi::xml_node_struct* Element);
+// The inherited style plus what the element adds by its name (b, strong, i,
+// em, u) and by its style attribute (font-weight:bold, font-style:italic,
+// text-decoration:underline).
+TRunStyle StyleOf(pugi::xml_node_struct* Element, TRunStyle Inherited);
+// Every run of TAB, LF, CR and blank becomes one blank; the ends are kept.
+std::u16string CollapseSpaces(std::u16string_view Text);
+
+// Reads one GAEB DA XML file. One instance serves one Load.
+class TXmlLoader {
+public:
+    // The caller owns the returned document (FileFormat gfXml). Raises
+    // EGaebError when the file cannot be read or is not well-formed XML (the
+    // message names line and column); missing content is never an error.
+    std::unique_ptr<TGaebDoc> Load(const std::string& FileName);
+
+private:
+    using TItemList = std::vector<std::unique_ptr<TGaebItem>>;
+
+    void ReadBody(pugi::xml_node_struct* Body, const std::u16string& Prefix, int Level, TGaebItem* Parent,
+                  TItemList& Target);
+    void ReadItem(pugi::xml_node_struct* Element, const std::u16string& Prefix, TGaebItem* Parent, TItemList& Target);
+    void ReadRemark(pugi::xml_node_struct* Element, TGaebItem* Parent, TItemList& Target);
+
+    std::vector<std::int32_t> FLens; // Length of every "BoQLevel" breakdown entry, in file order
+    std::int32_t FItemLen = 0;       // Length of the "Item" breakdown entry
+    std::u16string FNamespace;       // namespace URI of the root element
+    bool FFitNamespaces = true;      // serialized markup may need namespace adjustments
+};
+
+// Creates a TXmlLoader, loads the file and returns its document.
+std::unique_ptr<TGaebDoc> LoadGaebXmlFile(const std::string& FileName);

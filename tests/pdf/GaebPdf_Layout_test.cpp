@@ -1,0 +1,280 @@
+#include "pdf/GaebPdf.h"
+
+#include "GaebPdfTestDocs.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+using namespace reporttest;
+using namespace ReportGeometry;
+
+namespace {
+
+struct TSegExpect {
+    std::string Text;
+    float X;
+};
+using TLineExpect = std::vector<TSegExpect>;
+
+void ExpectLines(const TLines& Lines, const std::vector<TLineExpect>& Expected)
+{
+    ASSERT_EQ(Lines.size(), Expected.size());
+    for (std::size_t i = 0; i < Lines.size(); ++i) {
+        SCOPED_TRACE("line " + std::to_string(i));
+        EXPECT_EQ(Lines[i].Kind, lkText);
+        ASSERT_EQ(Lines[i].Segs.size(), Expected[i].size());
+        for (std::size_t k = 0; k < Expected[i].size(); ++k) {
+            EXPECT_EQ(S8(Lines[i].Segs[k].Text), Expected[i][k].Text);
+            EXPECT_NEAR(Lines[i].Segs[k].X, Expected[i][k].X, 0.001);
+        }
+    }
+}
+
+struct TWrapCase {
+    const char* Name;
+    std::u16string Text;
+    float MaxW;
+    float Size;
+    std::vector<TLineExpect> Lines;
+};
+
+// Widths in Helvetica: a, b 556; m 833; blank 278 (per 1000 at size 1).
+TEST(ReportWrap, TabsBlanksAndLongWords)
+{
+    const std::vector<TWrapCase> cases = {
+        {"tab to the next 36-point stop", u"a\tb", 450, 10, {{{"a", 100}, {"b", 136}}}},
+        {"tab beyond the line breaks it", u"aaaaaaaaa\tb", 50, 9, {{{"aaaaaaaaa", 100}}, {{"b", 100}}}},
+        {"blanks after a break are dropped", u"aaaaaaaaa\t  b", 50, 9, {{{"aaaaaaaaa", 100}}, {{"b", 100}}}},
+        {"leading blanks of a paragraph indent", u"  b", 50, 9, {{{"b", 100 + 2 * 2.502f}}}},
+        {"word moves to the next line", u"aa bb", 20, 10, {{{"aa ", 100}}, {{"bb", 100}}}},
+        {"blanks that do not fit are dropped", u"aaa   b", 20, 10, {{{"aaa", 100}}, {{"b", 100}}}},
+        {"over-long word broken between characters", u"mmmmmm", 20, 10,
+            {{{"mm", 100}}, {{"mm", 100}}, {{"mm", 100}}}},
+        {"over-long word continues after a shorter one", u"a mmm", 20, 10,
+            {{{"a ", 100}}, {{"mm", 100}}, {{"m", 100}}}},
+        {"empty text gives one empty line", u"", 450, 9, {{}}},
+    };
+    TGaebDoc doc;
+    TReport r(doc, u"", false);
+    for (const TWrapCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TLines lines;
+        std::u16string oz = u"01.0010";
+        r.TextToLines(c.Text, TRunStyle{}, 100, c.MaxW, c.Size, lines, oz);
+        ExpectLines(lines, c.Lines);
+        EXPECT_EQ(S8(lines[0].OZ), "01.0010");
+        EXPECT_TRUE(oz.empty());
+        for (std::size_t i = 1; i < lines.size(); ++i)
+            EXPECT_TRUE(lines[i].OZ.empty());
+        EXPECT_FLOAT_EQ(lines[0].H, 1.28f * c.Size);
+    }
+}
+
+TEST(ReportWrap, RunsOfOneStyleMergeIntoOneSegment)
+{
+    TGaebDoc doc;
+    TReport r(doc, u"", false);
+    TRichPara same;
+    same.Runs = {MakeRun(u"ab", TRunStyle{rsBold}), MakeRun(u"cd", TRunStyle{rsBold})};
+    TRichPara mixed;
+    mixed.Runs = {MakeRun(u"ab", TRunStyle{}), MakeRun(u"cd", TRunStyle{rsItalic, rsUnderline})};
+    TLines lines;
+    std::u16string oz;
+    r.ParasToLines({same, mixed}, 100, 450, 10, lines, oz);
+    ASSERT_EQ(lines.size(), 2u);
+    ASSERT_EQ(lines[0].Segs.size(), 1u);
+    EXPECT_EQ(S8(lines[0].Segs[0].Text), "abcd");
+    ASSERT_EQ(lines[1].Segs.size(), 2u);
+    EXPECT_FLOAT_EQ(lines[1].Segs[1].X, 100 + 11.12f);
+    EXPECT_TRUE(lines[1].Segs[1].Style.Has(rsUnderline));
+    EXPECT_EQ(TReport::StyleToFont(lines[1].Segs[1].Style), pfItalic);
+    EXPECT_EQ(TReport::StyleToFont(TRunStyle{rsBold, rsItalic}), pfBoldItalic);
+}
+
+TEST(ReportWrap, PicturesScaledToColumnAndPage)
+{
+    struct TCase {
+        const char* Name;
+        TRichPara Para;
+        float W, H;
+    };
+    const std::vector<TCase> cases = {
+        {"pixel size, then the column width", ImagePara(MakeGrayPng(800, 600)), 450, 337.5f},
+        {"pixel size, then the page height", ImagePara(MakeGrayPng(300, 1200)), 133.479f, 533.9175f},
+        {"stored size kept", ImagePara(MakeGrayPng(10, 10), 200, 100), 200, 100},
+        {"stored size wider than the column", ImagePara(MakeGrayPng(10, 10), 900, 100), 450, 50},
+    };
+    TGaebDoc doc;
+    TReport r(doc, u"", false);
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TLines lines;
+        std::u16string oz = u"01.0010";
+        r.ParasToLines({c.Para}, 100, 450, 9, lines, oz);
+        ASSERT_EQ(lines.size(), 1u);
+        const TLL& l = lines[0];
+        EXPECT_EQ(l.Kind, lkImage);
+        EXPECT_GE(l.Img, 0);
+        EXPECT_NEAR(l.ImgW, c.W, 0.001);
+        EXPECT_NEAR(l.ImgH, c.H, 0.001);
+        EXPECT_FLOAT_EQ(l.H, l.ImgH + 6);
+        EXPECT_FLOAT_EQ(l.ImgX, 100);
+        EXPECT_EQ(S8(l.OZ), "01.0010");
+    }
+}
+
+TEST(ReportWrap, UnusablePictureBecomesItalicNote)
+{
+    TGaebDoc doc;
+    TReport r(doc, u"", false);
+    TLines lines;
+    std::u16string oz = u"01.0010";
+    r.ParasToLines({ImagePara("not a picture")}, 100, 450, 9, lines, oz);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].Kind, lkText);
+    EXPECT_EQ(S8(LineText(lines[0])), "[Grafik nicht darstellbar]");
+    EXPECT_TRUE(lines[0].Segs[0].Style.Has(rsItalic));
+    EXPECT_EQ(S8(lines[0].OZ), "01.0010");
+}
+
+// Lines of the given kinds and heights.
+TLines Block(const std::vector<std::pair<TLineKind, float>>& KindsAndHeights)
+{
+    TLines lines;
+    for (const auto& [kind, h] : KindsAndHeights) {
+        TLL l;
+        l.Kind = kind;
+        l.H = h;
+        l.Size = 9;
+        lines.push_back(l);
+    }
+    return lines;
+}
+
+TLines TextBlock(int N, float H)
+{
+    return Block(std::vector<std::pair<TLineKind, float>>(static_cast<std::size_t>(N), {lkText, H}));
+}
+
+struct TPaginationFixture : ::testing::Test {
+    TGaebDoc Doc;
+    TReport R{Doc, u"", false};
+
+    void SetUp() override
+    {
+        R.KeepJournal = true;
+        R.NewPage();
+    }
+
+    std::vector<std::pair<int, float>> Placed() const
+    {
+        std::vector<std::pair<int, float>> p;
+        for (const TPlacedLine& l : R.Journal)
+            p.emplace_back(l.Page, l.Y);
+        return p;
+    }
+};
+
+using ReportPagination = TPaginationFixture;
+using P = std::vector<std::pair<int, float>>;
+
+TEST_F(ReportPagination, BlockMovesWholeWhenLessThanThirtyPercentLeft)
+{
+    R.Y = ContentLimit - 200;
+    R.PlaceBlock(TextBlock(3, 100), false);
+    EXPECT_EQ(Placed(), (P{{1, 78}, {1, 178}, {1, 278}}));
+}
+
+TEST_F(ReportPagination, BlockSplitsWhenMoreRoomIsLeft)
+{
+    const float y0 = ContentLimit - 250;
+    R.Y = y0;
+    R.PlaceBlock(TextBlock(3, 100), false);
+    EXPECT_EQ(Placed(), (P{{0, y0}, {0, y0 + 100}, {1, 78}}));
+}
+
+TEST_F(ReportPagination, KeepTogetherAlwaysMoves)
+{
+    R.Y = ContentLimit - 250;
+    R.PlaceBlock(TextBlock(3, 100), true);
+    EXPECT_EQ(Placed(), (P{{1, 78}, {1, 178}, {1, 278}}));
+}
+
+TEST_F(ReportPagination, FirstTwoLinesStayTogether)
+{
+    // Higher than a page, so the block is not moved as a whole.
+    R.Y = ContentLimit - 100;
+    R.PlaceBlock(TextBlock(10, 80), false);
+    ASSERT_EQ(R.Journal.size(), 10u);
+    EXPECT_EQ(Placed()[0], (std::pair<int, float>{1, 78}));
+    EXPECT_EQ(Placed()[1], (std::pair<int, float>{1, 158}));
+}
+
+TEST_F(ReportPagination, LineBeforeQuantityLineGoesWithIt)
+{
+    // 71 text lines of 10 points and a quantity line: higher than a page.
+    TLines block = TextBlock(71, 10);
+    block.push_back(Block({{lkQty, 19.52f}})[0]);
+    R.PlaceBlock(block, false);
+    ASSERT_EQ(R.Journal.size(), 72u);
+    EXPECT_EQ(Placed()[69], (std::pair<int, float>{0, 768}));
+    // The last text line would still fit at 778, but not together with the quantity line.
+    EXPECT_EQ(Placed()[70], (std::pair<int, float>{1, 78}));
+    EXPECT_EQ(Placed()[71], (std::pair<int, float>{1, 88}));
+}
+
+TEST_F(ReportPagination, GapAtPageTopIsDropped)
+{
+    R.PlaceBlock(Block({{lkGap, 10}, {lkText, 12}}), false);
+    ASSERT_EQ(R.Journal.size(), 1u);
+    EXPECT_EQ(R.Journal[0].Line.Kind, lkText);
+    EXPECT_FLOAT_EQ(R.Journal[0].Y, 78);
+
+    // A gap that falls on the top of the next page within a block, too.
+    R.Journal.clear();
+    TLines block = TextBlock(59, 12); // 708 points: the next line opens page 2
+    block.push_back(Block({{lkGap, 4}})[0]);
+    block.push_back(Block({{lkText, 12}})[0]);
+    R.Y = 78;
+    R.PlaceBlock(block, false);
+    ASSERT_EQ(R.Journal.size(), 60u);
+    EXPECT_EQ(R.Journal.back().Page, 1);
+    EXPECT_FLOAT_EQ(R.Journal.back().Y, 78);
+}
+
+TEST_F(ReportPagination, BlockHigherThanAPageBreaksLineByLine)
+{
+    R.PlaceBlock(TextBlock(200, 12), false);
+    ASSERT_EQ(R.Journal.size(), 200u);
+    int pages = R.Pdf->PageCount();
+    EXPECT_EQ(pages, 4); // 59 lines a page
+    for (const TPlacedLine& l : R.Journal) {
+        EXPECT_GE(l.Y, 78);
+        EXPECT_LE(l.Y + l.Line.H, ContentLimit + 0.001f);
+    }
+}
+
+TEST_F(ReportPagination, HeadingKeepsSixtyPointsBelowIt)
+{
+    R.Y = ContentLimit - 70;
+    R.AddHeading(u"01", u"Erdarbeiten", 10.5f);
+    ASSERT_EQ(R.Journal.size(), 1u);
+    const TPlacedLine& h = R.Journal[0];
+    EXPECT_EQ(h.Line.Kind, lkHead);
+    EXPECT_EQ(h.Page, 1);
+    EXPECT_FLOAT_EQ(h.Line.H, 1.28f * 10.5f + 5);
+    EXPECT_EQ(S8(h.Line.OZ), "01");
+    EXPECT_TRUE(h.Line.Segs[0].Style.Has(rsBold));
+    EXPECT_FLOAT_EQ(R.Y, 78 + h.Line.H + 7);
+
+    R.Journal.clear();
+    R.Y = ContentLimit - 90;
+    R.AddHeading(u"02", u"Beton", 10.5f);
+    EXPECT_EQ(R.Journal[0].Page, 1); // enough room: same page
+}
+
+} // namespace
