@@ -1,9 +1,5 @@
 #include "write/GaebWriter.h"
 
-// The loading entry comes with the GAEB DA XML reader; until both readers
-// are in the build there is nothing to read back.
-#if __has_include("read/GaebReader.h")
-
 #include "model/GaebError.h"
 #include "read/GaebReader.h"
 #include "support/TestSupport.h"
@@ -233,5 +229,3 @@ TEST(GaebRoundTrip, SharedCorpus)
     }
     EXPECT_GT(read, 10);
 }
-
-#endif
