@@ -1,8 +1,9 @@
 #include "write/GaebXmlWriter.h"
 
 #include "model/Clock.h"
-#include "write/WriteSizeHint.h"
+#include "read/GaebCodepage.h"
 #include "read/P2Node.h"
+#include "write/WriteSizeHint.h"
 
 #include <pugixml.hpp>
 
@@ -87,23 +88,15 @@ std::u16string IntText(int V)
     return std::u16string(buf, r.ptr);
 }
 
-std::u16string AttrU16(pugi::xml_node Node, const char* Name)
+std::u16string AttrText(pugi::xml_node Node, const char* Name)
 {
-    const char* v = Node.attribute(Name).value();
-    std::u16string out;
-    for (; *v; ++v)
-        out += static_cast<char16_t>(static_cast<unsigned char>(*v));
-    return Trim(out);
+    return Trim(Utf8ToU16(Node.attribute(Name).value()));
 }
-
-} // namespace
 
 // The rules per exchange phase, taken from the GAEB DA XML schemas (3.2 and
 // 3.3 agree on them). Clients' award software validates incoming files, so an
 // element the phase has no place for is left out and a required one is added.
 // Unit and total prices of a priced LV are kept in every phase.
-namespace {
-
 TXmlPhaseRules RulesFor(std::u16string_view Phase)
 {
     TXmlPhaseRules r;
@@ -411,7 +404,7 @@ void TXmlWriter::WriteItem(const TGaebItem& Item)
     // takes it from its element, any other from the breakdown.
     TRNo rno = SplitRNo(Item, Lens);
     if (Item.XmlSource) {
-        std::u16string index = AttrU16(pugi::xml_node(Item.XmlSource), "RNoIndex");
+        std::u16string index = AttrText(pugi::xml_node(Item.XmlSource), "RNoIndex");
         std::vector<std::u16string> parts = SplitOZ(Item.OZ);
         if (!parts.empty() && index.size() == 1 && parts.back().size() > 1 && parts.back().back() == index[0])
             rno = {LastOZPart(parts.back().substr(0, parts.back().size() - 1)), index};
