@@ -1,0 +1,69 @@
+#pragma once
+
+// The text forms both GAEB writers share: rich text as RTF and as XML markup,
+// escaping, the two number notations, dates and the ordinal-number (OZ) forms.
+// All functions are pure apart from reading the clock for today's date.
+
+#include "model/GaebModel.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+// An RTF document: header line, one line per text paragraph, "}" on the last line.
+// Picture paragraphs are left out.
+std::u16string RichToRtf(const TRichText& Paras);
+// Characters outside ASCII as \'hh (Windows-1252) or \uN? when there is no such byte.
+std::u16string RtfEscape(std::u16string_view S);
+// <p><span ...>...</span></p> per text paragraph, nothing between elements.
+std::u16string RichToMarkup(const TRichText& Paras);
+// "&", "<", ">" and '"' as references; characters XML 1.0 cannot carry
+// (control characters other than TAB, LF, CR; U+FFFE, U+FFFF) are left out.
+std::u16string XmlEscape(std::u16string_view S);
+// The same escapes appended to Out, for writers that build one large text.
+void AppendXmlEscaped(std::u16string& Out, std::u16string_view S);
+void AppendRtfEscaped(std::u16string& Out, std::u16string_view S);
+void AppendRichMarkup(std::u16string& Out, const TRichText& Paras);
+// The escape for plain values in GAEB 2000 blocks: "&" becomes "&#38;".
+std::u16string EscapeAmp(std::u16string_view S);
+
+// Value rounded to Decimals on its 17-digit decimal expansion, halves away from
+// zero; no group separators, no exponent. A value that rounds to zero has no sign.
+std::u16string FormatDecComma(double Value, int Decimals);
+std::u16string FormatDecPoint(double Value, int Decimals);
+// 3 when the value has a fraction of a cent, else 2.
+int PriceDecimals(double Value);
+// Net total plus VAT, both rounded to two decimals.
+double GrossTotal(const TGaebDoc& Doc);
+
+// dd.mm.yyyy as yyyy-mm-dd; any other text gives today's date.
+std::u16string XmlDate(std::u16string_view S);
+// Today as yyyy-mm-dd, dd.mm.yyyy; now as hh:nn:ss, hh:nn.
+std::u16string TodayIso();
+std::u16string TodayGerman();
+std::u16string NowHms();
+std::u16string NowHm();
+
+// OZ split at ".", parts trimmed, empty parts dropped.
+std::vector<std::u16string> SplitOZ(std::u16string_view OZ);
+// Leading zeros of an all-digit part removed, then right-aligned to Width with blanks.
+std::u16string PadOZPart(std::u16string_view Part, int Width);
+// The last OZ part without leading zeros, "1" for an empty OZ.
+std::u16string LastOZPart(std::u16string_view OZ);
+// The OZ value of a GAEB 2000 block: OZRaw as read, else the fixed-width form
+// from Lens (a position's index character after its number field).
+std::u16string FormatP2000OZ(const TGaebItem& Item, const std::vector<int>& Lens);
+
+// A position's last OZ part divided into the number (RNoPart, leading zeros
+// removed) and the one index character (RNoIndex) that readers append to the
+// number without separator: one character beyond the breakdown's item width.
+struct TRNo {
+    std::u16string Part;
+    std::u16string Index;
+};
+TRNo SplitRNo(const TGaebItem& Item, const std::vector<int>& Lens);
+
+// The OZ breakdown to write: Doc.Lens when it has a level entry for every
+// range depth and every number fits its field (widths 1 to 14), else widths
+// taken from the tree, so that the numbers read back as they are shown.
+std::vector<int> BreakdownFor(const TGaebDoc& Doc);

@@ -1,0 +1,511 @@
+#include "write/GaebP2Writer.h"
+
+#include "model/Clock.h"
+#include "write/WriteSizeHint.h"
+
+#include <charconv>
+
+namespace {
+
+bool InNames(std::u16string_view Name, std::initializer_list<std::u16string_view> Names)
+{
+    for (std::u16string_view n : Names)
+        if (SameTextAscii(Name, n))
+            return true;
+    return false;
+}
+
+bool IsEuro(std::u16string_view Currency)
+{
+    return SameTextAscii(Currency, u"EUR");
+}
+
+std::u16string IntText(int V)
+{
+    char buf[16];
+    auto r = std::to_chars(buf, buf + sizeof buf, V);
+    return std::u16string(buf, r.ptr);
+}
+
+// GAEB 2000 knows "M" (with total) and any other mark (without total); the
+// XML value "WithTotal" must become "M" or it would read back as "ohne GB".
+std::u16string P2Bedarf(const std::u16string& Raw)
+{
+    if (SameTextAscii(Raw, u"WithTotal"))
+        return u"M";
+    return Raw;
+}
+
+// Header values (project, LV, client and bidder fields) are read as stored,
+// character references included; escaping their "&" again would add one more
+// "#38;" on every save. An "&" that already starts a reference stays.
+std::u16string EscapeHeaderValue(std::u16string_view S)
+{
+    std::u16string out;
+    out.reserve(S.size());
+    for (std::size_t i = 0; i < S.size(); ++i) {
+        if (S[i] != u'&') {
+            out += S[i];
+            continue;
+        }
+        std::size_t j = i + 1;
+        if (j < S.size() && S[j] == u'#') {
+            ++j;
+            bool hex = j < S.size() && (S[j] == u'x' || S[j] == u'X');
+            if (hex)
+                ++j;
+            std::size_t digits = j;
+            while (j < S.size() && ((S[j] >= u'0' && S[j] <= u'9') || (hex && ((S[j] >= u'a' && S[j] <= u'f') || (S[j] >= u'A' && S[j] <= u'F')))))
+                ++j;
+            if (j == digits)
+                j = S.size();
+        } else {
+            std::size_t name = j;
+            while (j < S.size() && ((S[j] >= u'a' && S[j] <= u'z') || (S[j] >= u'A' && S[j] <= u'Z') || (S[j] >= u'0' && S[j] <= u'9')))
+                ++j;
+            if (j == name)
+                j = S.size();
+        }
+        out += (j < S.size() && S[j] == u';') ? u"&" : u"&#38;";
+    }
+    return out;
+}
+
+std::u16string TrimRightBlanks(std::u16string S)
+{
+    while (!S.empty() && S.back() == u' ')
+        S.pop_back();
+    return S;
+}
+
+} // namespace
+
+std::u16string TP2Writer::Execute(const TGaebDoc& ADoc, TGaebWriteMode AMode)
+{
+    Doc = &ADoc;
+    Mode = AMode;
+    Prices = ADoc.HasPrices();
+    FromP2 = ADoc.FileFormat == gfP2000 && ADoc.SourceTree != nullptr;
+    SB.clear();
+    SB.reserve(EstimateWrittenSize(ADoc));
+    Ind = 0;
+    Currency = ADoc.Waehrung.empty() ? u"EUR" : ADoc.Waehrung;
+    SrcGaeb = SrcPrjInfo = SrcVergabe = SrcVergabeInfo = SrcLVInfo = nullptr;
+    if (FromP2) {
+        SrcGaeb = ADoc.SourceTree->Child(u"GAEB");
+        SrcPrjInfo = Child(SrcGaeb, u"PrjInfo");
+        SrcVergabe = Child(SrcGaeb, u"Vergabe");
+        SrcVergabeInfo = Child(SrcVergabe, u"VergabeInfo");
+        SrcLVInfo = Child(Child(SrcVergabe, u"LV"), u"LVInfo");
+    }
+    // The source's breakdown blocks are copied, so its widths hold; otherwise
+    // the breakdown must cover every range level for the numbers to read back.
+    Lens = SrcLVInfo ? ADoc.Lens : BreakdownFor(ADoc);
+
+    BeginBlock(u"GAEB");
+    WriteHeader();
+    WriteVergabe();
+    EndBlock(u"GAEB");
+    return std::move(SB);
+}
+
+void TP2Writer::WriteLine(std::u16string_view Text)
+{
+    SB.append(static_cast<std::size_t>(2 * Ind), u' ');
+    SB += Text;
+    SB += u"\r\n";
+}
+
+void TP2Writer::BeginBlock(std::u16string_view Name)
+{
+    SB.append(static_cast<std::size_t>(2 * Ind), u' ');
+    SB += u"#begin[";
+    SB += Name;
+    SB += u"]\r\n";
+    ++Ind;
+}
+
+void TP2Writer::EndBlock(std::u16string_view Name)
+{
+    --Ind;
+    SB.append(static_cast<std::size_t>(2 * Ind), u' ');
+    SB += u"#end[";
+    SB += Name;
+    SB += u"]\r\n";
+}
+
+void TP2Writer::WriteKey(std::u16string_view Key, std::u16string_view Value)
+{
+    if (Value.find_first_of(u"\r\n") == std::u16string_view::npos) {
+        SB.append(static_cast<std::size_t>(2 * Ind), u' ');
+        SB += u'[';
+        SB += Key;
+        SB += u']';
+        SB += Value;
+        SB += u"[end]\r\n";
+        return;
+    }
+    SB.append(static_cast<std::size_t>(2 * Ind), u' ');
+    SB += u'[';
+    SB += Key;
+    SB += u"]\r\n";
+    // CR LF and lone CR count as one line end, as in the reader.
+    std::size_t i = 0;
+    while (true) {
+        std::size_t end = Value.find_first_of(u"\r\n", i);
+        WriteLine(Value.substr(i, end == std::u16string_view::npos ? std::u16string_view::npos : end - i));
+        if (end == std::u16string_view::npos)
+            break;
+        i = end + 1;
+        if (Value[end] == u'\r' && i < Value.size() && Value[i] == u'\n')
+            ++i;
+    }
+    WriteLine(u"[end]");
+}
+
+void TP2Writer::CopyKeys(const TP2Node* Node, TNames Excluded)
+{
+    if (!Node)
+        return;
+    for (const auto& [key, value] : Node->Keys)
+        if (!InNames(key, Excluded))
+            WriteKey(key, value);
+}
+
+void TP2Writer::CopyNode(const TP2Node* Node)
+{
+    if (!Node)
+        return;
+    BeginBlock(Node->Name);
+    CopyKeys(Node, {});
+    for (const auto& child : Node->Children)
+        CopyNode(child.get());
+    EndBlock(Node->Name);
+}
+
+const TP2Node* TP2Writer::SourceNode(const TGaebItem& Item) const
+{
+    return FromP2 ? Item.Source : nullptr;
+}
+
+std::u16string TP2Writer::LangtextOut(const TGaebItem& Item) const
+{
+    if (FromP2 && !Item.LangtextEdited && !Item.LangtextRaw.empty())
+        return Item.LangtextRaw;
+    if (Item.Langtext.empty())
+        return {};
+    return RichToRtf(Item.Langtext);
+}
+
+std::u16string TP2Writer::KurztextOut(const TGaebItem& Item) const
+{
+    if (FromP2 && Item.Kurztext == Item.KurztextOrig && !Item.KurztextRaw.empty())
+        return Item.KurztextRaw;
+    return EscapeAmp(Item.Kurztext);
+}
+
+void TP2Writer::WriteHeader()
+{
+    BeginBlock(u"GAEBInfo");
+    WriteKey(u"Version", u"1.1");
+    WriteKey(u"VersMon", u"11");
+    WriteKey(u"VersJahr", u"2000");
+    WriteKey(u"Datum", TodayGerman());
+    WriteKey(u"Uhrzeit", NowHm());
+    WriteKey(u"ProgSystem", u"Brisolt Editor");
+    WriteKey(u"ProgName", u"Brisolt Editor 1.0");
+    WriteKey(u"Zeichensatz", u"ANSI");
+    EndBlock(u"GAEBInfo");
+
+    BeginBlock(u"PrjInfo");
+    WriteKey(u"Name", EscapeHeaderValue(Doc->PrjName));
+    WriteKey(u"Bez", EscapeHeaderValue(Doc->PrjBez));
+    WriteKey(u"Wae", Currency);
+    if (IsEuro(Currency))
+        WriteKey(u"WaeBez", u"Euro");
+    if (Mode == wmSave)
+        CopyKeys(SrcPrjInfo, {u"Name", u"Bez", u"Wae", u"WaeBez"});
+    EndBlock(u"PrjInfo");
+}
+
+void TP2Writer::WriteVergabe()
+{
+    BeginBlock(u"Vergabe");
+    if (Mode == wmAngebot)
+        WriteKey(u"DP", u"84");
+    else
+        WriteKey(u"DP", Doc->DP.empty() ? std::u16string(u"83") : Doc->DP);
+
+    if (Mode == wmSave && SrcVergabeInfo) {
+        CopyNode(SrcVergabeInfo);
+    } else {
+        BeginBlock(u"VergabeInfo");
+        WriteKey(u"Wae", Currency);
+        if (IsEuro(Currency))
+            WriteKey(u"WaeBez", u"Euro");
+        EndBlock(u"VergabeInfo");
+    }
+
+    if (Mode == wmSave) {
+        if (SrcVergabe) {
+            for (const auto& child : SrcVergabe->Children)
+                if (!InNames(child->Name, {u"VergabeInfo", u"LV", u"AN"}))
+                    CopyNode(child.get());
+        } else {
+            if (!Doc->AGAdresse.empty() || !Doc->VergNr.empty()) {
+                BeginBlock(u"AG");
+                if (!Doc->VergNr.empty())
+                    WriteKey(u"VergNr", EscapeHeaderValue(Doc->VergNr));
+                if (!Doc->AGAdresse.empty()) {
+                    BeginBlock(u"Adresse");
+                    const auto& lines = Doc->AGAdresse;
+                    for (std::size_t i = 0; i < lines.size() && i < 4; ++i)
+                        WriteKey(u"Name" + IntText(static_cast<int>(i) + 1), EscapeHeaderValue(lines[i]));
+                    // A fifth and sixth line (an XML address holds up to six)
+                    // go to street and town, where the reader finds them again.
+                    if (lines.size() > 4)
+                        WriteKey(u"Strasse", EscapeHeaderValue(lines[4]));
+                    if (lines.size() > 5)
+                        WriteKey(u"Ort", EscapeHeaderValue(lines[5]));
+                    EndBlock(u"Adresse");
+                }
+                EndBlock(u"AG");
+            }
+            if (!Doc->Vorbemerkungen.empty()) {
+                BeginBlock(u"ZusText");
+                WriteKey(u"Text", RichToRtf(Doc->Vorbemerkungen));
+                EndBlock(u"ZusText");
+            }
+        }
+    }
+
+    const bool anyBieter = !Doc->BieterName1.empty() || !Doc->BieterName2.empty() || !Doc->BieterStrasse.empty()
+        || !Doc->BieterPLZ.empty() || !Doc->BieterOrt.empty();
+    if (Mode == wmAngebot || anyBieter) {
+        BeginBlock(u"AN");
+        BeginBlock(u"Adresse");
+        const std::pair<std::u16string_view, const std::u16string*> fields[] = {
+            {u"Name1", &Doc->BieterName1}, {u"Name2", &Doc->BieterName2}, {u"Strasse", &Doc->BieterStrasse},
+            {u"PLZ", &Doc->BieterPLZ}, {u"Ort", &Doc->BieterOrt}};
+        for (const auto& [key, value] : fields)
+            if (!value->empty())
+                WriteKey(key, EscapeHeaderValue(*value));
+        EndBlock(u"Adresse");
+        EndBlock(u"AN");
+    }
+
+    BeginBlock(u"LV");
+    WriteLVInfo();
+    WriteItems(Doc->Items);
+    EndBlock(u"LV");
+    EndBlock(u"Vergabe");
+}
+
+void TP2Writer::WriteLVInfo()
+{
+    BeginBlock(u"LVInfo");
+    WriteKey(u"Name", EscapeHeaderValue(Doc->LVName));
+    WriteKey(u"Bez", EscapeHeaderValue(Doc->LVBez));
+    if (!Doc->LVDatum.empty())
+        WriteKey(u"Datum", Doc->LVDatum);
+    if (Mode == wmAngebot)
+        WriteKey(u"KurzLang", u"2");
+    else if (SrcLVInfo && SrcLVInfo->Has(u"KurzLang"))
+        WriteKey(u"KurzLang", SrcLVInfo->Val(u"KurzLang"));
+    else
+        WriteKey(u"KurzLang", u"1");
+
+    if (SrcLVInfo) {
+        CopyKeys(SrcLVInfo, {u"Name", u"Bez", u"Datum", u"KurzLang", u"Summe", u"USt", u"SummeBrutto"});
+        for (const auto& child : SrcLVInfo->Children)
+            CopyNode(child.get());
+    } else {
+        const std::size_t n = Lens.size();
+        for (std::size_t i = 0; i < n; ++i) {
+            BeginBlock(u"LVGlied");
+            if (i + 1 == n) {
+                WriteKey(u"Typ", u"Position");
+            } else {
+                WriteKey(u"Typ", u"LVStufe");
+                WriteKey(u"Bez", i == 0 ? u"Titel" : u"Untertitel");
+            }
+            WriteKey(u"Laenge", IntText(Lens[i]));
+            EndBlock(u"LVGlied");
+        }
+    }
+    if (Prices || Mode == wmAngebot) {
+        WriteKey(u"Summe", FormatDecComma(Doc->Total(), 2));
+        WriteKey(u"USt", FormatDecComma(Doc->UStSatz, 2));
+        WriteKey(u"SummeBrutto", FormatDecComma(GrossTotal(*Doc), 2));
+    }
+    EndBlock(u"LVInfo");
+}
+
+void TP2Writer::WriteItems(const std::vector<std::unique_ptr<TGaebItem>>& Items)
+{
+    for (const auto& item : Items) {
+        switch (item->Kind) {
+        case gkBereich: WriteBereich(*item); break;
+        case gkPosition:
+            if (Mode == wmAngebot)
+                WritePositionBid(*item);
+            else
+                WritePositionSave(*item);
+            break;
+        case gkHinweis:
+            if (Mode == wmSave)
+                WriteHinweis(*item);
+            break;
+        }
+    }
+}
+
+void TP2Writer::WriteBereich(const TGaebItem& Item)
+{
+    BeginBlock(u"LVBereich");
+    std::u16string oz = FormatP2000OZ(Item, Lens);
+    WriteKey(u"OZ", Mode == wmAngebot ? TrimRightBlanks(std::move(oz)) : oz);
+    WriteKey(u"Bez", KurztextOut(Item));
+    const TP2Node* src = SourceNode(Item);
+    if (Mode == wmSave && src) {
+        CopyKeys(src, {u"OZ", u"Bez", u"Summe"});
+        for (const auto& child : src->Children)
+            if (!InNames(child->Name, {u"LVBereich", u"Position", u"Hinweis", u"ZusText"}))
+                CopyNode(child.get());
+    }
+    WriteItems(Item.Children);
+    if (Prices || Mode == wmAngebot)
+        WriteKey(u"Summe", FormatDecComma(Item.Total(), 2));
+    EndBlock(u"LVBereich");
+}
+
+void TP2Writer::WritePositionBid(const TGaebItem& Item)
+{
+    BeginBlock(u"Position");
+    WriteKey(u"OZ", FormatP2000OZ(Item, Lens));
+    if (!Item.ME.empty())
+        WriteKey(u"ME", Item.ME);
+    if (!Item.BedarfRaw.empty())
+        WriteKey(u"Bedarf", P2Bedarf(Item.BedarfRaw));
+    // Alternative marks keep an alternative position out of the bid's totals
+    // when the bid is read again.
+    if (!Item.AltGruppeNr.empty()) {
+        WriteKey(u"ZZGruppeNr", Item.AltGruppeNr);
+        if (!Item.AltLfdNr.empty())
+            WriteKey(u"ZZLfdNr", Item.AltLfdNr);
+    }
+    if (Item.HasEP)
+        WriteKey(u"EP", FormatDecComma(Item.EP, PriceDecimals(Item.EP)));
+    double total = 0;
+    if (!Item.Excluded && Item.PosTotal(total))
+        WriteKey(u"GB", FormatDecComma(total, 2));
+    EndBlock(u"Position");
+}
+
+void TP2Writer::WritePositionSave(const TGaebItem& Item)
+{
+    BeginBlock(u"Position");
+    const TP2Node* src = SourceNode(Item);
+    bool hadOZ = false, hadMenge = false, hadME = false, hadBedarf = false, hadGruppe = false, hadLfd = false;
+    if (src) {
+        for (const auto& [key, value] : src->Keys) {
+            if (SameTextAscii(key, u"OZ")) {
+                if (!hadOZ)
+                    WriteKey(u"OZ", FormatP2000OZ(Item, Lens));
+                hadOZ = true;
+            } else if (SameTextAscii(key, u"Menge")) {
+                if (!hadMenge && Item.HasMenge)
+                    WriteKey(u"Menge", FormatDecComma(Item.Menge, 3));
+                hadMenge = true;
+            } else if (SameTextAscii(key, u"ME")) {
+                if (!hadME)
+                    WriteKey(u"ME", Item.ME);
+                hadME = true;
+            } else if (SameTextAscii(key, u"Bedarf")) {
+                if (!hadBedarf && !Item.BedarfRaw.empty())
+                    WriteKey(u"Bedarf", P2Bedarf(Item.BedarfRaw));
+                hadBedarf = true;
+            } else if (SameTextAscii(key, u"EP") || SameTextAscii(key, u"GB")) {
+                // written below from the document's values
+            } else {
+                hadGruppe = hadGruppe || SameTextAscii(key, u"ZZGruppeNr");
+                hadLfd = hadLfd || SameTextAscii(key, u"ZZLfdNr");
+                WriteKey(key, value);
+            }
+        }
+    }
+    if (!hadOZ)
+        WriteKey(u"OZ", FormatP2000OZ(Item, Lens));
+    if (!hadMenge && Item.HasMenge)
+        WriteKey(u"Menge", FormatDecComma(Item.Menge, 3));
+    if (!hadME && !Item.ME.empty())
+        WriteKey(u"ME", Item.ME);
+    if (!hadBedarf && !Item.BedarfRaw.empty())
+        WriteKey(u"Bedarf", P2Bedarf(Item.BedarfRaw));
+    if (!hadGruppe && !Item.AltGruppeNr.empty())
+        WriteKey(u"ZZGruppeNr", Item.AltGruppeNr);
+    if (!hadLfd && !Item.AltGruppeNr.empty() && !Item.AltLfdNr.empty())
+        WriteKey(u"ZZLfdNr", Item.AltLfdNr);
+
+    if (Item.HasEP)
+        WriteKey(u"EP", FormatDecComma(Item.EP, PriceDecimals(Item.EP)));
+    // A stored total price alone (a lump sum) is kept; a unit price still rules.
+    double total = 0;
+    if (!Item.Excluded && Item.PosTotal(total))
+        WriteKey(u"GB", FormatDecComma(total, 2));
+
+    const TP2Node* d = src ? src->Child(u"Beschreibung") : nullptr;
+    std::u16string l = LangtextOut(Item);
+    std::u16string k = KurztextOut(Item);
+    if (d || !l.empty() || !k.empty()) {
+        BeginBlock(u"Beschreibung");
+        CopyKeys(d, {u"Kurztext", u"Langtext"});
+        if (!l.empty())
+            WriteKey(u"Langtext", l);
+        if (!k.empty())
+            WriteKey(u"Kurztext", k);
+        if (d)
+            for (const auto& child : d->Children)
+                CopyNode(child.get());
+        EndBlock(u"Beschreibung");
+    }
+    if (src)
+        for (const auto& child : src->Children)
+            if (!SameTextAscii(child->Name, u"Beschreibung"))
+                CopyNode(child.get());
+    EndBlock(u"Position");
+}
+
+void TP2Writer::WriteHinweis(const TGaebItem& Item)
+{
+    const TP2Node* src = SourceNode(Item);
+    if (src && !Item.LangtextEdited && Item.Kurztext == Item.KurztextOrig) {
+        CopyNode(src);
+        return;
+    }
+    if (src && SameTextAscii(src->Name, u"ZusText")) {
+        BeginBlock(u"ZusText");
+        CopyKeys(src, {u"Text"});
+        WriteKey(u"Text", LangtextOut(Item));
+        EndBlock(u"ZusText");
+        return;
+    }
+    const TP2Node* d = src ? src->Child(u"Beschreibung") : nullptr;
+    BeginBlock(u"Hinweis");
+    BeginBlock(u"Beschreibung");
+    CopyKeys(d, {u"Kurztext", u"Langtext"});
+    WriteKey(u"Langtext", LangtextOut(Item));
+    if (!Item.Kurztext.empty())
+        WriteKey(u"Kurztext", KurztextOut(Item));
+    if (d)
+        for (const auto& child : d->Children)
+            CopyNode(child.get());
+    EndBlock(u"Beschreibung");
+    EndBlock(u"Hinweis");
+}
+
+std::u16string WriteP2000Text(const TGaebDoc& Doc, TGaebWriteMode Mode)
+{
+    TP2Writer writer;
+    return writer.Execute(Doc, Mode);
+}

@@ -1,0 +1,55 @@
+#pragma once
+
+// The GAEB 2000 writer. A document read from GAEB 2000 is written over its own
+// block tree: blocks and keys the model does not hold are copied unchanged and
+// unchanged texts are given back as read.
+
+#include "model/GaebModel.h"
+#include "read/P2Node.h"
+#include "write/GaebWriter.h"
+
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+class TP2Writer {
+public:
+    // The file text, lines ending in CR LF. The document is not changed.
+    std::u16string Execute(const TGaebDoc& ADoc, TGaebWriteMode AMode);
+
+private:
+    using TNames = std::initializer_list<std::u16string_view>;
+
+    void WriteLine(std::u16string_view Text);
+    void BeginBlock(std::u16string_view Name);
+    void EndBlock(std::u16string_view Name);
+    void WriteKey(std::u16string_view Key, std::u16string_view Value);
+    void CopyKeys(const TP2Node* Node, TNames Excluded);
+    void CopyNode(const TP2Node* Node);
+    const TP2Node* SourceNode(const TGaebItem& Item) const;
+    std::u16string LangtextOut(const TGaebItem& Item) const;
+    std::u16string KurztextOut(const TGaebItem& Item) const;
+
+    void WriteHeader();
+    void WriteVergabe();
+    void WriteLVInfo();
+    void WriteItems(const std::vector<std::unique_ptr<TGaebItem>>& Items);
+    void WriteBereich(const TGaebItem& Item);
+    void WritePositionBid(const TGaebItem& Item);
+    void WritePositionSave(const TGaebItem& Item);
+    void WriteHinweis(const TGaebItem& Item);
+
+    std::u16string SB;
+    int Ind = 0;
+    const TGaebDoc* Doc = nullptr;
+    TGaebWriteMode Mode = wmSave;
+    bool Prices = false;
+    bool FromP2 = false;
+    std::u16string Currency;
+    std::vector<int> Lens; // the OZ breakdown written, see BreakdownFor
+    const TP2Node* SrcGaeb = nullptr;
+    const TP2Node* SrcPrjInfo = nullptr;
+    const TP2Node* SrcVergabe = nullptr;
+    const TP2Node* SrcVergabeInfo = nullptr;
+    const TP2Node* SrcLVInfo = nullptr;
+};

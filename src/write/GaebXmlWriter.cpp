@@ -1,0 +1,486 @@
+#include "write/GaebXmlWriter.h"
+
+#include "model/Clock.h"
+#include "read/GaebCodepage.h"
+#include "read/P2Node.h"
+#include "write/WriteSizeHint.h"
+
+#include <pugixml.hpp>
+
+#include <algorithm>
+#include <charconv>
+
+namespace {
+
+const std::u16string_view kDefaultNamespace = u"http://www.gaeb.de/GAEB_DA_XML/DA83/3.2";
+
+bool IsDigit(char16_t c)
+{
+    return c >= u'0' && c <= u'9';
+}
+
+// The version at the end of a namespace: the group of "/(\d+\.\d+)$".
+bool NamespaceVersion(std::u16string_view Ns, std::u16string& Version)
+{
+    std::size_t slash = Ns.rfind(u'/');
+    if (slash == std::u16string_view::npos)
+        return false;
+    std::u16string_view v = Ns.substr(slash + 1);
+    std::size_t dot = v.find(u'.');
+    if (dot == std::u16string_view::npos || dot == 0 || dot + 1 >= v.size())
+        return false;
+    for (std::size_t i = 0; i < v.size(); ++i)
+        if (i != dot && !IsDigit(v[i]))
+            return false;
+    Version.assign(v);
+    return true;
+}
+
+// A namespace names phase and version as ".../DAnn/version"; one that does not
+// (3.0 and 3.1 use one namespace for every phase) would claim a version it
+// does not declare.
+bool IsPhaseNamespace(std::u16string_view Ns)
+{
+    std::u16string version;
+    if (!NamespaceVersion(Ns, version))
+        return false;
+    std::size_t slash = Ns.size() - version.size() - 1;
+    return slash >= 5 && Ns[slash - 5] == u'/' && Ns[slash - 4] == u'D' && Ns[slash - 3] == u'A'
+        && IsDigit(Ns[slash - 2]) && IsDigit(Ns[slash - 1]);
+}
+
+// Every "DA" followed by two digits becomes "DA" and the phase.
+std::u16string SetNamespacePhase(std::u16string_view Ns, std::u16string_view Phase)
+{
+    std::u16string out;
+    out.reserve(Ns.size() + 2);
+    std::size_t i = 0;
+    while (i < Ns.size()) {
+        if (i + 3 < Ns.size() && Ns[i] == u'D' && Ns[i + 1] == u'A' && IsDigit(Ns[i + 2]) && IsDigit(Ns[i + 3])) {
+            out += u"DA";
+            out += Phase;
+            i += 4;
+        } else {
+            out += Ns[i++];
+        }
+    }
+    return out;
+}
+
+// The value cut to the schema's maximum length in characters (a surrogate
+// pair counts as one and is never split): a longer value fails validation.
+std::u16string_view Limit(std::u16string_view Value, std::size_t MaxChars)
+{
+    std::size_t chars = 0, i = 0;
+    while (i < Value.size() && chars < MaxChars) {
+        bool pair = Value[i] >= 0xD800 && Value[i] <= 0xDBFF && i + 1 < Value.size() && Value[i + 1] >= 0xDC00
+            && Value[i + 1] <= 0xDFFF;
+        i += pair ? 2 : 1;
+        ++chars;
+    }
+    return Value.substr(0, i);
+}
+
+std::u16string IntText(int V)
+{
+    char buf[16];
+    auto r = std::to_chars(buf, buf + sizeof buf, V);
+    return std::u16string(buf, r.ptr);
+}
+
+std::u16string AttrText(pugi::xml_node Node, const char* Name)
+{
+    return Trim(Utf8ToU16(Node.attribute(Name).value()));
+}
+
+// The rules per exchange phase, taken from the GAEB DA XML schemas (3.2 and
+// 3.3 agree on them). Clients' award software validates incoming files, so an
+// element the phase has no place for is left out and a required one is added.
+// Unit and total prices of a priced LV are kept in every phase.
+TXmlPhaseRules RulesFor(std::u16string_view Phase)
+{
+    TXmlPhaseRules r;
+    if (Phase == u"83") {
+        r.Ctr = false;
+        r.BoQTotals = false;
+        r.CtgyTotals = false;
+        r.QURequired = true;
+    } else if (Phase == u"84") {
+        r.PrjCur = false;
+        r.Own = false;
+        r.AddText = false;
+        r.BoQLabels = false;
+        r.CtgyLabel = false;
+        r.CtgyTotalsRequired = true;
+        r.ItemMarks = false;
+        r.QU = false;
+        r.Texts = false;
+    } else if (Phase == u"85") {
+        r.Own = false;
+        r.QURequired = true;
+    } else if (Phase == u"86" || Phase == u"87") {
+        r.CtgyTotalsRequired = true;
+    }
+    return r;
+}
+
+} // namespace
+
+std::u16string TXmlWriter::Execute(const TGaebDoc& ADoc, TGaebWriteMode AMode)
+{
+    Doc = &ADoc;
+    Mode = AMode;
+    Prices = ADoc.HasPrices();
+    FromXml = ADoc.FileFormat == gfXml;
+    NextId = 0;
+    SB.clear();
+    SB.reserve(EstimateWrittenSize(ADoc));
+    Currency = ADoc.Waehrung.empty() ? u"EUR" : ADoc.Waehrung;
+    Phase = AMode == wmAngebot ? u"84" : (ADoc.DP.empty() ? u"83" : ADoc.DP);
+    std::u16string ns = IsPhaseNamespace(ADoc.XmlNamespace) ? ADoc.XmlNamespace : std::u16string(kDefaultNamespace);
+    Namespace = SetNamespacePhase(ns, Phase);
+    if (!NamespaceVersion(Namespace, Version))
+        Version = u"3.2";
+    Rules = RulesFor(Phase);
+    Lens = BreakdownFor(ADoc);
+
+    Emit(u"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n");
+    Emit(u"<GAEB xmlns=\"");
+    Emit(XmlEscape(Namespace));
+    Emit(u"\">");
+    WriteHeader();
+    WriteAward();
+    Emit(u"</GAEB>\r\n");
+    return std::move(SB);
+}
+
+void TXmlWriter::EmitElem(std::u16string_view Name, std::u16string_view Value)
+{
+    SB += u'<';
+    SB += Name;
+    SB += u'>';
+    AppendXmlEscaped(SB, Value);
+    SB += u"</";
+    SB += Name;
+    SB += u'>';
+}
+
+std::u16string TXmlWriter::NewId(char16_t Prefix)
+{
+    ++NextId;
+    return Prefix + IntText(NextId);
+}
+
+bool TXmlWriter::HasDetailTxt(const TGaebItem& Item) const
+{
+    return (FromXml && !Item.LangtextEdited && !Item.LangtextRaw.empty()) || !Item.Langtext.empty();
+}
+
+bool TXmlWriter::HasOutlineText(const TGaebItem& Item) const
+{
+    return (FromXml && Item.Kurztext == Item.KurztextOrig && !Item.KurztextRaw.empty()) || !Item.Kurztext.empty();
+}
+
+void TXmlWriter::EmitDetailTxt(const TGaebItem& Item)
+{
+    if (FromXml && !Item.LangtextEdited && !Item.LangtextRaw.empty()) {
+        Emit(Item.LangtextRaw);
+    } else if (!Item.Langtext.empty()) {
+        Emit(u"<DetailTxt><Text>");
+        AppendRichMarkup(SB, Item.Langtext);
+        Emit(u"</Text></DetailTxt>");
+    } else {
+        // Required beside a short text; an empty one reads as no long text.
+        Emit(u"<DetailTxt></DetailTxt>");
+    }
+}
+
+void TXmlWriter::EmitOutlineText(const TGaebItem& Item)
+{
+    if (FromXml && Item.Kurztext == Item.KurztextOrig && !Item.KurztextRaw.empty()) {
+        Emit(Item.KurztextRaw);
+    } else if (!Item.Kurztext.empty()) {
+        Emit(u"<OutlineText><OutlTxt><TextOutlTxt><p><span>");
+        AppendXmlEscaped(SB, Item.Kurztext);
+        Emit(u"</span></p></TextOutlTxt></OutlTxt></OutlineText>");
+    }
+}
+
+void TXmlWriter::WriteHeader()
+{
+    Emit(u"<GAEBInfo>");
+    EmitElem(u"Version", Version);
+    // Each schema version accepts only its own version date.
+    EmitElem(u"VersDate", Version == u"3.3" ? u"2021-05" : u"2013-10");
+    EmitElem(u"Date", TodayIso());
+    EmitElem(u"Time", NowHms());
+    EmitElem(u"ProgSystem", u"Brisolt Editor");
+    EmitElem(u"ProgName", u"Brisolt Editor 1.0");
+    Emit(u"</GAEBInfo>");
+
+    Emit(u"<PrjInfo>");
+    EmitElem(u"NamePrj", Limit(Doc->PrjName.empty() ? Doc->PrjBez : Doc->PrjName, 60));
+    if (!Doc->PrjBez.empty())
+        EmitElem(u"LblPrj", Limit(Doc->PrjBez, 100));
+    if (Rules.PrjCur) {
+        EmitElem(u"Cur", Currency);
+        if (SameTextAscii(Currency, u"EUR"))
+            EmitElem(u"CurLbl", u"Euro");
+    }
+    Emit(u"</PrjInfo>");
+}
+
+void TXmlWriter::WriteAward()
+{
+    Emit(u"<Award>");
+    EmitElem(u"DP", Phase);
+    Emit(u"<AwardInfo>");
+    EmitElem(u"Cur", Currency);
+    if (SameTextAscii(Currency, u"EUR"))
+        EmitElem(u"CurLbl", u"Euro");
+    Emit(u"</AwardInfo>");
+
+    if (Rules.Own) {
+        if (FromXml && !Doc->XmlOwnRaw.empty()) {
+            Emit(Doc->XmlOwnRaw);
+        } else if (!Doc->AGAdresse.empty() || !Doc->VergNr.empty()) {
+            Emit(u"<OWN>");
+            if (!Doc->AGAdresse.empty()) {
+                Emit(u"<Address>");
+                for (std::size_t i = 0; i < Doc->AGAdresse.size() && i < 4; ++i)
+                    EmitElem(u"Name" + IntText(static_cast<int>(i) + 1), Limit(Doc->AGAdresse[i], 40));
+                // Street, postcode and town are required. The address lines
+                // carry them already; a fifth and sixth line go there, so that
+                // the reader gives back all six lines.
+                const auto& lines = Doc->AGAdresse;
+                EmitElem(u"Street", lines.size() > 4 ? Limit(lines[4], 40) : u"");
+                EmitElem(u"PCode", u"");
+                EmitElem(u"City", lines.size() > 5 ? Limit(lines[5], 40) : u"");
+                Emit(u"</Address>");
+            }
+            if (!Doc->VergNr.empty())
+                EmitElem(u"AwardNo", Limit(Doc->VergNr, 60));
+            Emit(u"</OWN>");
+        }
+    }
+
+    const bool bieter = !Doc->BieterName1.empty() || !Doc->BieterStrasse.empty() || !Doc->BieterOrt.empty();
+    if (Rules.Ctr && (Mode == wmAngebot || bieter)) {
+        // Name1, Street, PCode and City are required in an address.
+        Emit(u"<CTR><Address>");
+        EmitElem(u"Name1", Limit(Doc->BieterName1, 40));
+        if (!Doc->BieterName2.empty())
+            EmitElem(u"Name2", Limit(Doc->BieterName2, 40));
+        EmitElem(u"Street", Limit(Doc->BieterStrasse, 40));
+        EmitElem(u"PCode", Limit(Doc->BieterPLZ, 20));
+        EmitElem(u"City", Limit(Doc->BieterOrt, 40));
+        Emit(u"</Address></CTR>");
+    }
+
+    if (Mode == wmSave && Rules.AddText) {
+        if (FromXml) {
+            Emit(Doc->XmlAddTextRaw);
+        } else if (!Doc->Vorbemerkungen.empty()) {
+            // DetailAddText holds the paragraphs directly.
+            Emit(u"<AddText><DetailAddText>");
+            AppendRichMarkup(SB, Doc->Vorbemerkungen);
+            Emit(u"</DetailAddText></AddText>");
+        }
+    }
+
+    Emit(u"<BoQ ID=\"");
+    Emit(NewId(u'B'));
+    Emit(u"\">");
+    WriteBoQInfo();
+    Emit(u"<BoQBody>");
+    WriteList(Doc->Items);
+    Emit(u"</BoQBody></BoQ></Award>");
+}
+
+void TXmlWriter::WriteBoQInfo()
+{
+    Emit(u"<BoQInfo>");
+    EmitElem(u"Name", Limit(Doc->LVName, 20));
+    if (Rules.BoQLabels) {
+        EmitElem(u"LblBoQ", Limit(Doc->LVBez, 60));
+        EmitElem(u"Date", XmlDate(Doc->LVDatum));
+        EmitElem(u"OutlCompl", u"AllTxt");
+    }
+    const std::vector<int>& lens = Lens;
+    for (std::size_t i = 0; i < lens.size(); ++i) {
+        Emit(u"<BoQBkdn>");
+        EmitElem(u"Type", i + 1 == lens.size() ? u"Item" : u"BoQLevel");
+        EmitElem(u"Length", IntText(lens[i]));
+        EmitElem(u"Num", u"Yes");
+        Emit(u"</BoQBkdn>");
+    }
+    if (Rules.BoQTotals && (Prices || Mode == wmAngebot))
+        WriteTotals(Doc->Total());
+    Emit(u"</BoQInfo>");
+}
+
+void TXmlWriter::WriteTotals(double Value)
+{
+    Emit(u"<Totals><Total>");
+    Emit(FormatDecPoint(Value, 2));
+    Emit(u"</Total></Totals>");
+}
+
+void TXmlWriter::WriteList(const std::vector<std::unique_ptr<TGaebItem>>& Items)
+{
+    bool anyRange = false, anyPos = false;
+    for (const auto& item : Items) {
+        anyRange = anyRange || item->Kind == gkBereich;
+        anyPos = anyPos || item->Kind == gkPosition;
+    }
+    // A body holds either ranges and remarks or one Itemlist. Remarks between
+    // ranges (GAEB 2000 LVs have them) stand in the body itself; only a body
+    // that mixes ranges and positions needs an Itemlist beside ranges.
+    if (anyRange && !anyPos) {
+        for (const auto& item : Items) {
+            if (item->Kind == gkBereich)
+                WriteCtgy(*item);
+            else if (Mode == wmSave)
+                WriteRemark(*item);
+        }
+        return;
+    }
+    std::size_t i = 0;
+    while (i < Items.size()) {
+        if (Items[i]->Kind == gkBereich) {
+            WriteCtgy(*Items[i]);
+            ++i;
+            continue;
+        }
+        std::size_t end = i;
+        bool anyPosition = false;
+        while (end < Items.size() && Items[end]->Kind != gkBereich) {
+            anyPosition = anyPosition || Items[end]->Kind == gkPosition;
+            ++end;
+        }
+        // A bid leaves remarks out; a run of remarks alone gives no Itemlist,
+        // which beside ranges the schema would not accept.
+        if (Mode == wmSave || anyPosition) {
+            Emit(u"<Itemlist>");
+            for (; i < end; ++i) {
+                if (Items[i]->Kind == gkPosition)
+                    WriteItem(*Items[i]);
+                else if (Mode == wmSave)
+                    WriteRemark(*Items[i]);
+            }
+            Emit(u"</Itemlist>");
+        }
+        i = end;
+    }
+}
+
+void TXmlWriter::WriteCtgy(const TGaebItem& Item)
+{
+    Emit(u"<BoQCtgy ID=\"");
+    Emit(NewId(u'C'));
+    Emit(u"\" RNoPart=\"");
+    Emit(XmlEscape(LastOZPart(Item.OZ)));
+    Emit(u"\">");
+    if (Rules.CtgyLabel) {
+        if (FromXml && Item.Kurztext == Item.KurztextOrig && !Item.KurztextRaw.empty()) {
+            Emit(Item.KurztextRaw);
+        } else {
+            Emit(u"<LblTx><p><span>");
+            AppendXmlEscaped(SB, Item.Kurztext);
+            Emit(u"</span></p></LblTx>");
+        }
+    }
+    Emit(u"<BoQBody>");
+    WriteList(Item.Children);
+    Emit(u"</BoQBody>");
+    if (Rules.CtgyTotals && (Prices || Mode == wmAngebot || Rules.CtgyTotalsRequired))
+        WriteTotals(Item.Total());
+    Emit(u"</BoQCtgy>");
+}
+
+void TXmlWriter::WriteItem(const TGaebItem& Item)
+{
+    // The reader appends RNoIndex to the number; an item read from XML
+    // takes it from its element, any other from the breakdown.
+    TRNo rno = SplitRNo(Item, Lens);
+    if (Item.XmlSource) {
+        std::u16string index = AttrText(pugi::xml_node(Item.XmlSource), "RNoIndex");
+        std::vector<std::u16string> parts = SplitOZ(Item.OZ);
+        if (!parts.empty() && index.size() == 1 && parts.back().size() > 1 && parts.back().back() == index[0])
+            rno = {LastOZPart(parts.back().substr(0, parts.back().size() - 1)), index};
+        else if (!parts.empty() && index.empty())
+            rno = {LastOZPart(parts.back()), u""};
+    }
+    Emit(u"<Item ID=\"");
+    Emit(NewId(u'I'));
+    Emit(u"\" RNoPart=\"");
+    Emit(XmlEscape(rno.Part));
+    if (!rno.Index.empty()) {
+        Emit(u"\" RNoIndex=\"");
+        Emit(XmlEscape(rno.Index));
+    }
+    Emit(u"\">");
+
+    if (Rules.ItemMarks) {
+        // Alternative marks come first; without them an alternative position
+        // would count in every total after reading.
+        if (!TrimView(Item.AltGruppeNr).empty()) {
+            std::u16string serial = Trim(Item.AltLfdNr);
+            EmitElem(u"ALNGroupNo", Trim(Item.AltGruppeNr));
+            EmitElem(u"ALNSerNo", serial.empty() ? u"0" : serial);
+        }
+        std::u16string provis;
+        if (SameTextAscii(Item.BedarfRaw, u"WithTotal"))
+            provis = u"WithTotal";
+        else if (SameTextAscii(Item.BedarfRaw, u"WithoutTotal"))
+            provis = u"WithoutTotal";
+        else if (FromXml)
+            provis = Item.BedarfRaw;
+        else if (!Item.BedarfRaw.empty())
+            provis = SameTextAscii(Item.BedarfRaw, u"M") ? u"WithTotal" : u"WithoutTotal";
+        if (!provis.empty())
+            EmitElem(u"Provis", provis);
+    }
+    // Where the phase has no place for provision and alternative marks (the
+    // bid), an excluded position goes without its quantity: with quantity and
+    // unit price it would count in every total of the file read back.
+    if (Item.HasMenge && (Rules.ItemMarks || !Item.Excluded))
+        EmitElem(u"Qty", FormatDecPoint(Item.Menge, 3));
+    if (Rules.QU && (!Item.ME.empty() || Rules.QURequired))
+        EmitElem(u"QU", Limit(Item.ME, 4));
+
+    // Prices stand before the description in every schema that has them.
+    if (Item.HasEP)
+        EmitElem(u"UP", FormatDecPoint(Item.EP, PriceDecimals(Item.EP)));
+    double total = 0;
+    if (!Item.Excluded && Item.PosTotal(total))
+        EmitElem(u"IT", FormatDecPoint(total, 2));
+
+    if (Mode == wmSave && Rules.Texts && (HasDetailTxt(Item) || HasOutlineText(Item))) {
+        Emit(u"<Description><CompleteText>");
+        EmitDetailTxt(Item);
+        EmitOutlineText(Item);
+        Emit(u"</CompleteText></Description>");
+    }
+    Emit(u"</Item>");
+}
+
+void TXmlWriter::WriteRemark(const TGaebItem& Item)
+{
+    Emit(u"<Remark ID=\"");
+    Emit(NewId(u'R'));
+    Emit(u"\">");
+    if (Rules.Texts) {
+        Emit(u"<Description><CompleteText>");
+        EmitDetailTxt(Item);
+        EmitOutlineText(Item);
+        Emit(u"</CompleteText></Description>");
+    }
+    Emit(u"</Remark>");
+}
+
+std::u16string WriteXmlText(const TGaebDoc& Doc, TGaebWriteMode Mode)
+{
+    TXmlWriter writer;
+    return writer.Execute(Doc, Mode);
+}

@@ -1,0 +1,68 @@
+#pragma once
+
+// The GAEB DA XML writer. The output is built as text, element by element;
+// unchanged texts and the client block of a document read from XML are given
+// back as the markup the reader stored.
+
+#include "model/GaebModel.h"
+#include "write/GaebWriter.h"
+
+#include <string>
+#include <string_view>
+
+// What the schema of one exchange phase has a place for.
+struct TXmlPhaseRules {
+    bool PrjCur = true;     // PrjInfo/Cur, CurLbl
+    bool Own = true;        // Award/OWN
+    bool Ctr = true;        // Award/CTR
+    bool AddText = true;    // Award/AddText
+    bool BoQLabels = true;  // BoQInfo/LblBoQ (required), Date, OutlCompl (required)
+    bool BoQTotals = true;  // BoQInfo/Totals
+    bool CtgyLabel = true;  // BoQCtgy/LblTx (required)
+    bool CtgyTotals = true; // BoQCtgy/Totals
+    bool CtgyTotalsRequired = false;
+    bool ItemMarks = true;  // Item/ALNGroupNo, ALNSerNo, Provis
+    bool QU = true;         // Item/QU
+    bool QURequired = false;
+    bool Texts = true;      // Item and Remark descriptions with short and long text
+};
+
+class TXmlWriter {
+public:
+    // The file text: the XML declaration, CR LF, the root element on one line,
+    // CR LF. The document is not changed.
+    std::u16string Execute(const TGaebDoc& ADoc, TGaebWriteMode AMode);
+
+private:
+    void Emit(std::u16string_view Text) { SB += Text; }
+    void EmitElem(std::u16string_view Name, std::u16string_view Value);
+    std::u16string NewId(char16_t Prefix);
+    // DetailTxt: the stored markup of an unchanged text, else the paragraphs.
+    bool HasDetailTxt(const TGaebItem& Item) const;
+    void EmitDetailTxt(const TGaebItem& Item);
+    // OutlineText: the stored markup of an unchanged text, else the plain line.
+    bool HasOutlineText(const TGaebItem& Item) const;
+    void EmitOutlineText(const TGaebItem& Item);
+
+    void WriteHeader();
+    void WriteAward();
+    void WriteBoQInfo();
+    void WriteList(const std::vector<std::unique_ptr<TGaebItem>>& Items);
+    void WriteCtgy(const TGaebItem& Item);
+    void WriteItem(const TGaebItem& Item);
+    void WriteRemark(const TGaebItem& Item);
+    void WriteTotals(double Value);
+
+    std::u16string SB;
+    const TGaebDoc* Doc = nullptr;
+    TGaebWriteMode Mode = wmSave;
+    bool Prices = false;
+    bool FromXml = false;
+    int NextId = 0;
+    std::u16string Currency;
+    std::u16string Phase;     // exchange phase written into the file: 84 for a bid
+    std::u16string Namespace; // default namespace of the root element
+    std::u16string Version;   // schema version taken from the namespace
+    TXmlPhaseRules Rules;
+    std::vector<int> Lens;    // the OZ breakdown written, see BreakdownFor
+};

@@ -1,0 +1,178 @@
+#include "write/GaebWriter.h"
+
+#include "read/P2Node.h"
+#include "support/TestSupport.h"
+#include "write/WriteTestDocs.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using TKeys = std::vector<std::pair<std::u16string, std::u16string>>;
+
+TP2Node* AddNode(TP2Node* Parent, const char16_t* Name, TKeys Keys)
+{
+    auto node = std::make_unique<TP2Node>(Name, Parent);
+    node->Keys = std::move(Keys);
+    TP2Node* raw = node.get();
+    Parent->Children.push_back(std::move(node));
+    return raw;
+}
+
+// A document as the GAEB 2000 reader leaves it, over a hand-made block tree.
+struct TP2Source {
+    std::unique_ptr<TGaebDoc> Doc = std::make_unique<TGaebDoc>();
+    TP2Node* Lv = nullptr;
+
+    explicit TP2Source(bool WithGaebBlock = true)
+    {
+        Doc->FileFormat = gfP2000;
+        Doc->SourceTree = std::make_unique<TP2Node>(u"", nullptr);
+        TP2Node* base = Doc->SourceTree.get();
+        if (WithGaebBlock)
+            base = AddNode(base, u"GAEB", {});
+        AddNode(base, u"PrjInfo", {{u"Name", u"P"}, {u"Bez", u"B"}, {u"Extra", u"kept"}, {u"wae", u"EUR"}});
+        TP2Node* vergabe = AddNode(base, u"Vergabe", {{u"DP", u"83"}});
+        AddNode(vergabe, u"VergabeInfo", {{u"Wae", u"EUR"}, {u"Frist", u"01.04.2026"}});
+        TP2Node* ag = AddNode(vergabe, u"AG", {{u"VergNr", u"17"}});
+        AddNode(ag, u"Adresse", {{u"Name1", u"Stadt"}});
+        AddNode(vergabe, u"ZusText", {{u"Text", u"Vorbemerkung"}});
+        Lv = AddNode(vergabe, u"LV", {});
+        TP2Node* info = AddNode(Lv, u"LVInfo", {{u"Name", u"LV"}, {u"KurzLang", u"0"}, {u"Summe", u"1,00"}, {u"Frei", u"x"}});
+        AddNode(info, u"LVGlied", {{u"Typ", u"LVStufe"}, {u"Laenge", u"2"}});
+        AddNode(info, u"LVGlied", {{u"Typ", u"Position"}, {u"Laenge", u"4"}});
+        Doc->DP = u"83";
+        Doc->PrjName = u"P";
+        Doc->PrjBez = u"B";
+        Doc->LVName = u"LV";
+        Doc->Waehrung = u"EUR";
+        Doc->Lens = {2, 4};
+    }
+};
+
+std::string Between(const std::string& S, const std::string& From, const std::string& To)
+{
+    std::size_t a = S.find(From);
+    if (a == std::string::npos)
+        return "<missing " + From + ">";
+    std::size_t b = S.find(To, a);
+    return S.substr(a, b == std::string::npos ? std::string::npos : b + To.size() - a);
+}
+
+} // namespace
+
+TEST(GaebP2Writer, SaveKeepsSourceBlocksKeysAndRawTexts)
+{
+    TFixedClock clock;
+    TP2Source src;
+    TP2Node* bereichNode = AddNode(src.Lv, u"LVBereich", {{u"OZ", u"01"}, {u"Bez", u"{\\rtf1 Titel}"}, {u"Stufe", u"1"}, {u"Summe", u"9"}});
+    TP2Node* posNode = AddNode(bereichNode, u"Position",
+        {{u"OZ", u"010010"}, {u"EP", u"1,00"}, {u"Menge", u"2,000"}, {u"me", u"m"}, {u"Stl", u"4711"}, {u"GB", u"2,00"}});
+    AddNode(posNode, u"Beschreibung", {{u"Kurztext", u"Kurz &#38; gut"}, {u"Langtext", u"{\\rtf1 Zeile 1\r\nZeile 2}"}, {u"Nr", u"7"}});
+    AddNode(posNode, u"Bild", {{u"Datei", u"a.png"}});
+    TP2Node* hinweisNode = AddNode(bereichNode, u"Hinweis", {});
+    AddNode(hinweisNode, u"Beschreibung", {{u"Langtext", u"Text"}});
+
+    auto& range = *src.Doc->Items.emplace_back(std::make_unique<TGaebItem>(gkBereich));
+    range.OZ = u"01";
+    range.OZRaw = u"01";
+    range.Kurztext = range.KurztextOrig = u"Titel";
+    range.KurztextRaw = u"{\\rtf1 Titel}";
+    range.Source = bereichNode;
+    TGaebItem* pos = range.AddChild(gkPosition);
+    pos->Source = posNode;
+    pos->OZ = u"01.0010";
+    pos->OZRaw = u"010010";
+    pos->Kurztext = pos->KurztextOrig = u"Kurz & gut";
+    pos->KurztextRaw = u"Kurz &#38; gut";
+    pos->LangtextRaw = u"{\\rtf1 Zeile 1\r\nZeile 2}";
+    pos->Langtext.emplace_back().Runs.push_back(MakeRun(u"Zeile 1 Zeile 2", {}));
+    pos->Menge = 3; // edited
+    pos->HasMenge = true;
+    pos->ME = u"m2";
+    pos->EP = 1.5;
+    pos->HasEP = true;
+    TGaebItem* hint = range.AddChild(gkHinweis);
+    hint->Source = hinweisNode;
+    hint->LangtextRaw = u"Text";
+
+    std::string out = S8(WriteP2000Text(*src.Doc, wmSave));
+    EXPECT_EQ(Between(out, "#begin[PrjInfo]", "#end[PrjInfo]"),
+        "#begin[PrjInfo]\r\n    [Name]P[end]\r\n    [Bez]B[end]\r\n    [Wae]EUR[end]\r\n    [WaeBez]Euro[end]\r\n"
+        "    [Extra]kept[end]\r\n  #end[PrjInfo]");
+    EXPECT_EQ(Between(out, "#begin[VergabeInfo]", "#begin[LV]"),
+        "#begin[VergabeInfo]\r\n      [Wae]EUR[end]\r\n      [Frist]01.04.2026[end]\r\n    #end[VergabeInfo]\r\n"
+        "    #begin[AG]\r\n      [VergNr]17[end]\r\n      #begin[Adresse]\r\n        [Name1]Stadt[end]\r\n      #end[Adresse]\r\n"
+        "    #end[AG]\r\n    #begin[ZusText]\r\n      [Text]Vorbemerkung[end]\r\n    #end[ZusText]\r\n    #begin[LV]");
+    EXPECT_EQ(Between(out, "#begin[LVInfo]", "#end[LVInfo]"),
+        "#begin[LVInfo]\r\n        [Name]LV[end]\r\n        [Bez][end]\r\n        [KurzLang]0[end]\r\n        [Frei]x[end]\r\n"
+        "        #begin[LVGlied]\r\n          [Typ]LVStufe[end]\r\n          [Laenge]2[end]\r\n        #end[LVGlied]\r\n"
+        "        #begin[LVGlied]\r\n          [Typ]Position[end]\r\n          [Laenge]4[end]\r\n        #end[LVGlied]\r\n"
+        "        [Summe]4,50[end]\r\n        [USt]19,00[end]\r\n        [SummeBrutto]5,36[end]\r\n      #end[LVInfo]");
+    EXPECT_EQ(Between(out, "#begin[LVBereich]", "#end[LVBereich]"),
+        "#begin[LVBereich]\r\n        [OZ]01[end]\r\n        [Bez]{\\rtf1 Titel}[end]\r\n        [Stufe]1[end]\r\n"
+        "        #begin[Position]\r\n          [OZ]010010[end]\r\n          [Menge]3,000[end]\r\n          [ME]m2[end]\r\n"
+        "          [Stl]4711[end]\r\n          [EP]1,50[end]\r\n          [GB]4,50[end]\r\n"
+        "          #begin[Beschreibung]\r\n            [Nr]7[end]\r\n            [Langtext]\r\n            {\\rtf1 Zeile 1\r\n"
+        "            Zeile 2}\r\n            [end]\r\n            [Kurztext]Kurz &#38; gut[end]\r\n          #end[Beschreibung]\r\n"
+        "          #begin[Bild]\r\n            [Datei]a.png[end]\r\n          #end[Bild]\r\n        #end[Position]\r\n"
+        "        #begin[Hinweis]\r\n          #begin[Beschreibung]\r\n            [Langtext]Text[end]\r\n          #end[Beschreibung]\r\n"
+        "        #end[Hinweis]\r\n        [Summe]4,50[end]\r\n      #end[LVBereich]");
+
+    // Edited texts are written from the document.
+    pos->Kurztext = u"A & B";
+    pos->LangtextEdited = true;
+    out = S8(WriteP2000Text(*src.Doc, wmSave));
+    EXPECT_NE(out.find("[Kurztext]A &#38; B[end]"), std::string::npos);
+    EXPECT_NE(out.find("\\pard\\plain\\fs20 Zeile 1 Zeile 2\\par"), std::string::npos);
+}
+
+TEST(GaebP2Writer, RootWithoutGaebBlockContributesNoHeader)
+{
+    TP2Source src(false);
+    src.Doc->VergNr = u"V";
+    std::string out = S8(WriteP2000Text(*src.Doc, wmSave));
+    EXPECT_EQ(out.find("Extra"), std::string::npos);
+    EXPECT_EQ(out.find("Frist"), std::string::npos);
+    EXPECT_NE(out.find("#begin[AG]\r\n      [VergNr]V[end]\r\n    #end[AG]"), std::string::npos);
+    EXPECT_NE(out.find("[KurzLang]1[end]"), std::string::npos);
+}
+
+TEST(GaebP2Writer, BidHoldsOnlyPricesAndMarks)
+{
+    TFixedClock clock;
+    auto doc = MakeSampleDoc(true);
+    std::string out = S8(WriteP2000Text(*doc, wmAngebot));
+    EXPECT_NE(out.find("#begin[AN]\r\n      #begin[Adresse]\r\n      #end[Adresse]\r\n    #end[AN]"), std::string::npos);
+    EXPECT_EQ(out.find("Kurztext"), std::string::npos);
+    EXPECT_EQ(out.find("Menge"), std::string::npos);
+    EXPECT_EQ(out.find("Hinweis"), std::string::npos);
+    EXPECT_EQ(out.find("[OZ] 1 [end]"), std::string::npos);
+
+    // A range OZ loses its trailing blanks in a bid; a position OZ never.
+    TGaebDoc small;
+    auto& range = *small.Items.emplace_back(std::make_unique<TGaebItem>(gkBereich));
+    range.OZRaw = u"01  ";
+    TGaebItem* pos = range.AddChild(gkPosition);
+    pos->OZRaw = u"01  10 ";
+    pos->GP = 5;
+    pos->HasGP = true; // a stored total alone
+    out = S8(WriteP2000Text(small, wmAngebot));
+    EXPECT_NE(out.find("[OZ]01[end]"), std::string::npos);
+    EXPECT_NE(out.find("[OZ]01  10 [end]\r\n          [GB]5,00[end]"), std::string::npos);
+}
+
+TEST(GaebP2Writer, ProvisionMarksFromXmlKeepTheirMeaning)
+{
+    TGaebDoc doc;
+    doc.FileFormat = gfXml;
+    for (const char16_t* mark : {u"WithTotal", u"withtotal", u"WithoutTotal"}) {
+        TGaebItem& p = *doc.Items.emplace_back(std::make_unique<TGaebItem>(gkPosition));
+        p.OZ = u"1";
+        p.BedarfRaw = mark;
+    }
+    std::string out = S8(WriteP2000Text(doc, wmSave));
+    EXPECT_NE(out.find("[Bedarf]M[end]\r\n"), std::string::npos);
+    EXPECT_EQ(out.find("[Bedarf]withtotal"), std::string::npos);
+    EXPECT_NE(out.find("[Bedarf]WithoutTotal[end]"), std::string::npos);
+}

@@ -1,0 +1,125 @@
+#include "write/GaebWriter.h"
+
+#include "model/GaebError.h"
+#include "support/TestSupport.h"
+#include "write/WriteTestDocs.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool StartsWith(const std::string& S, const std::string& Prefix)
+{
+    return S.compare(0, Prefix.size(), Prefix) == 0;
+}
+
+} // namespace
+
+TEST(GaebSave, ExtensionPicksTheFormat)
+{
+    struct {
+        const char* Name;
+        TGaebFileFormat DocFormat;
+        bool Xml;
+    } cases[] = {
+        {"LV.X83", gfP2000, true}, {"LV.P83", gfXml, false}, {"Export.XML", gfP2000, true}, {"Export.txt", gfXml, true},
+        {"Export.txt", gfP2000, false}, {"Export", gfUnknown, false}, {"LV.D83", gfXml, false}, {"a.x/LV", gfXml, true},
+        {"a.x8/LV", gfP2000, false},
+    };
+    std::string dir = MakeTempDir();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        auto doc = MakeSampleDoc(false);
+        doc->FileFormat = c.DocFormat;
+        std::string file = dir + "/" + c.Name;
+        fs::create_directories(fs::path(file).parent_path());
+        SaveGaebFile(*doc, file, wmSave);
+        std::string text = ReadTextFile(file);
+        EXPECT_EQ(StartsWith(text, "<?xml"), c.Xml);
+        EXPECT_EQ(StartsWith(text, "#begin[GAEB]\r\n"), !c.Xml);
+        EXPECT_FALSE(fs::exists(file + ".tmp"));
+    }
+    EXPECT_TRUE(IsXmlFileName("C:\\Daten\\LV.x86"));
+    EXPECT_FALSE(IsXmlFileName("LV.x8"));
+    EXPECT_TRUE(IsP2000FileName("LV.d81"));
+    EXPECT_TRUE(IsP2000FileName("LV.pdf")); // any .p?? name
+    EXPECT_FALSE(IsP2000FileName("LV.txt"));
+}
+
+TEST(GaebSave, EncodingsAndLastBytes)
+{
+    std::string dir = MakeTempDir();
+    auto doc = MakeSampleDoc(false);
+    doc->Items[1]->Kurztext = U("Erd€arbeiten 中");
+    SaveGaebFile(*doc, dir + "/LV.P83", wmSave);
+    SaveGaebFile(*doc, dir + "/LV.X83", wmSave);
+    std::string p2 = ReadTextFile(dir + "/LV.P83");
+    std::string xml = ReadTextFile(dir + "/LV.X83");
+    EXPECT_NE(p2.find("[Bez]Erd\x80" "arbeiten ?[end]"), std::string::npos);
+    EXPECT_NE(xml.find("Erd€arbeiten 中"), std::string::npos);
+    EXPECT_TRUE(p2.ends_with("#end[GAEB]\r\n"));
+    EXPECT_TRUE(xml.ends_with("</GAEB>\r\n"));
+    EXPECT_EQ(xml.find('\n'), xml.find("?>") + 3);
+}
+
+TEST(GaebSave, ReplacesTheTargetAndOverwritesALeftoverTemporaryFile)
+{
+    std::string dir = MakeTempDir();
+    std::string file = dir + "/LV.P83";
+    std::ofstream(file) << "old";
+    std::ofstream(file + ".tmp") << "left over from an earlier failure, longer than the new content? no";
+    auto doc = MakeSampleDoc(false);
+    SaveGaebFile(*doc, file, wmSave);
+    EXPECT_TRUE(StartsWith(ReadTextFile(file), "#begin[GAEB]"));
+    EXPECT_FALSE(fs::exists(file + ".tmp"));
+}
+
+TEST(GaebSave, FailuresNameTheFileAndKeepTheTarget)
+{
+    std::string dir = MakeTempDir();
+    auto doc = MakeSampleDoc(false);
+
+    // A folder that cannot take the temporary file.
+    std::string missing = dir + "/fehlt/LV.X83";
+    try {
+        SaveGaebFile(*doc, missing, wmSave);
+        ADD_FAILURE() << "no error";
+    } catch (const EGaebError& e) {
+        EXPECT_EQ(std::string(e.what()),
+            "Die Datei \"" + missing + ".tmp\" kann nicht erstellt werden: Das System kann die angegebene Datei nicht finden.");
+    }
+
+    // A read-only target keeps its content; the new content waits in the temporary file.
+    std::string target = dir + "/LV.P84";
+    std::ofstream(target) << "old";
+    fs::permissions(target, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    try {
+        SaveGaebFile(*doc, target, wmAngebot);
+        ADD_FAILURE() << "no error";
+    } catch (const EGaebError& e) {
+        EXPECT_EQ(std::string(e.what()), "Die Datei \"" + target + "\" kann nicht gelöscht werden: Zugriff verweigert.");
+    }
+    EXPECT_EQ(ReadTextFile(target), "old");
+    EXPECT_TRUE(StartsWith(ReadTextFile(target + ".tmp"), "#begin[GAEB]"));
+
+    // The target is a folder: the new content stays in the temporary file.
+    std::string folder = dir + "/Ordner.X83";
+    fs::create_directory(folder);
+    fs::create_directory(folder + "/inhalt");
+    EXPECT_THROW(SaveGaebFile(*doc, folder, wmSave), EGaebError);
+    EXPECT_TRUE(fs::is_directory(folder + "/inhalt"));
+}
+
+TEST(GaebSave, XmlKeepsCharactersBeyondTheBasicPlane)
+{
+    std::string dir = MakeTempDir();
+    auto doc = MakeSampleDoc(false);
+    doc->Items[1]->Kurztext = std::u16string(u"A\U0001F600B") + char16_t(0xD800) + u"C" + char16_t(0xDC00);
+    SaveGaebFile(*doc, dir + "/LV.X83", wmSave);
+    EXPECT_NE(ReadTextFile(dir + "/LV.X83").find("A\xF0\x9F\x98\x80" "B\xEF\xBF\xBD" "C\xEF\xBF\xBD</span>"), std::string::npos);
+}

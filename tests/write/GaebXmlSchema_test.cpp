@@ -1,0 +1,44 @@
+#include "write/GaebWriter.h"
+
+#include "support/TestSupport.h"
+#include "write/WriteTestDocs.h"
+
+#include <gtest/gtest.h>
+
+// Clients' award software validates incoming files against the official
+// schemas: every bid, and every save of an LV without prices, must pass.
+TEST(GaebXmlSchema, HandMadeDocumentsValidateInEveryPhase)
+{
+    std::string dir = MakeTempDir();
+    struct {
+        const char16_t* DP;
+        const char16_t* Ns;
+        TGaebWriteMode Mode;
+    } cases[] = {
+        {u"83", u"", wmSave}, {u"83", u"", wmAngebot}, {u"83", u"http://www.gaeb.de/GAEB_DA_XML/DA83/3.3", wmSave},
+        {u"83", u"http://www.gaeb.de/GAEB_DA_XML/DA83/3.3", wmAngebot}, {u"81", u"http://www.gaeb.de/GAEB_DA_XML/DA81/3.3", wmSave},
+        {u"82", u"http://www.gaeb.de/GAEB_DA_XML/DA82/3.3", wmSave}, {u"84", u"http://www.gaeb.de/GAEB_DA_XML/DA84/3.3", wmSave},
+        {u"85", u"http://www.gaeb.de/GAEB_DA_XML/DA85/3.3", wmSave}, {u"86", u"http://www.gaeb.de/GAEB_DA_XML/DA86/3.3", wmSave},
+        {u"83", u"http://www.gaeb.de/GAEB_DA_XML/200407", wmAngebot},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        for (bool priced : {false, true}) {
+            auto doc = MakeSampleDoc(priced);
+            doc->DP = c.DP;
+            doc->XmlNamespace = c.Ns;
+            doc->BieterName1 = U("Bau GmbH");
+            doc->BieterOrt = U("Musterstadt");
+            std::string file = dir + "/f" + std::to_string(n++) + ".X8" + S8(c.DP).substr(1);
+            SaveGaebFile(*doc, file, c.Mode);
+            std::string result = ValidateXml(file);
+            if (result == "skip")
+                GTEST_SKIP() << "schemas or xmllint missing";
+            // A priced save may keep prices where its phase has no place for them.
+            if (priced && c.Mode == wmSave && (c.DP == std::u16string(u"83")))
+                continue;
+            EXPECT_EQ(result, "") << S8(c.DP) << " " << S8(c.Ns) << " mode " << c.Mode << " priced " << priced << "\n"
+                                  << ReadTextFile(file);
+        }
+    }
+}
