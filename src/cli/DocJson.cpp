@@ -2,6 +2,7 @@
 
 #include "DocStats.h"
 #include "read/GaebCodepage.h"
+#include "write/GaebEncode.h"
 
 #include <charconv>
 #include <cmath>
@@ -206,6 +207,7 @@ TJson DocInfoJson(const TGaebDoc& Doc)
     j["Positionen"] = stats.Positionen;
     j["Hinweise"] = stats.Hinweise;
     j["PositionenOhneEP"] = stats.PositionenOhneEP;
+    j["Brutto"] = GrossTotal(Doc);
     return j;
 }
 

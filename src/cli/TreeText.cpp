@@ -3,6 +3,7 @@
 #include "DocStats.h"
 #include "model/NumberFormat.h"
 #include "read/GaebCodepage.h"
+#include "write/GaebEncode.h"
 
 #include <cmath>
 
@@ -118,5 +119,7 @@ std::string InfoText(const TGaebDoc& Doc)
     out += line(u"Hinweise", Utf8ToU16(std::to_string(stats.Hinweise)));
     out += line(u"Ohne EP", Utf8ToU16(std::to_string(stats.PositionenOhneEP)));
     out += line(u"Netto", FormatGrouped(Doc.Total(), 2) + u" \u20AC");
+    out += line(u"USt-Satz", FormatShort(Doc.UStSatz, 2) + u" %");
+    out += line(u"Brutto", FormatGrouped(GrossTotal(Doc), 2) + u" \u20AC");
     return U16ToUtf8(out);
 }

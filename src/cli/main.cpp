@@ -1,26 +1,16 @@
 // brisolt: the command-line tool on the GAEB core.
 // Exit codes: 0 success, 1 a file could not be read or written, 2 wrong usage.
 
-#include "DocJson.h"
-#include "TreeText.h"
-#include "pdf/GaebPdf.h"
-#include "read/GaebCodepage.h"
-#include "read/GaebReader.h"
+#include "Commands.h"
 
 #include <CLI/CLI.hpp>
 
-#include <filesystem>
 #include <iostream>
 
 namespace {
 
 constexpr int kExitFileError = 1;
 constexpr int kExitUsage = 2;
-
-// A file error on the way in or out, with the tool's own introduction.
-struct TFileFailure {
-    std::string Message;
-};
 
 // German wording of the command-line parser's complaints.
 std::string UsageMessage(const CLI::ParseError& e)
@@ -53,39 +43,56 @@ void GermanHelp(CLI::App& App)
     App.option_defaults()->group("Optionen");
 }
 
-std::unique_ptr<TGaebDoc> LoadOrFail(const std::string& FileName)
+CLI::App* Command(CLI::App& App, const std::string& Name, const std::string& Description)
 {
-    try {
-        return LoadGaebFile(FileName);
-    } catch (const std::exception& e) {
-        throw TFileFailure{std::string("Die Datei konnte nicht gelesen werden:\n") + e.what()};
-    }
+    CLI::App* sub = App.add_subcommand(Name, Description);
+    sub->set_help_flag("-h,--help", "Zeigt diese Hilfe");
+    return sub;
+}
+
+void FileArg(CLI::App* Sub, const std::string& Name, std::string& Target, const std::string& Description)
+{
+    Sub->add_option(Name, Target, Description)->required()->type_name("DATEI");
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    CLI::App app{"brisolt - GAEB-Dateien lesen, pr\u00FCfen und umwandeln"};
+    CLI::App app{"brisolt - GAEB-Dateien lesen, prüfen, umwandeln, bepreisen und drucken"};
     app.require_subcommand(1);
     GermanHelp(app);
 
-    std::string file;
+    std::string in, out, prices, bidder;
     bool json = false;
-    auto* tree = app.add_subcommand("tree", "Zeigt das LV als eingerückte Tabelle");
-    tree->add_option("FILE", file, "GAEB-Datei")->required()->type_name("DATEI");
-    tree->add_flag("--json", json, "Das ganze Dokument als JSON ausgeben");
-    auto* info = app.add_subcommand("info", "Zeigt die Eckdaten des LV");
-    std::string outFile;
     bool noForm = false;
-    auto* pdf = app.add_subcommand("pdf", "Druckt das LV als PDF; ohne Preise mit ausfüllbaren EP-Feldern");
-    pdf->add_option("IN", file, "GAEB-Datei")->required()->type_name("DATEI");
-    pdf->add_option("OUT", outFile, "PDF-Datei")->required()->type_name("DATEI");
-    pdf->add_flag("--no-form", noForm, "Keine Formularfelder");
-    for (auto* sub : {tree, info, pdf})
-        sub->set_help_flag("-h,--help", "Zeigt diese Hilfe");
-    info->add_option("FILE", file, "GAEB-Datei")->required()->type_name("DATEI");
+
+    auto* tree = Command(app, "tree", "Zeigt das LV als eingerückte Tabelle");
+    FileArg(tree, "FILE", in, "GAEB-Datei");
+    tree->add_flag("--json", json, "Das ganze Dokument als JSON ausgeben");
+
+    auto* info = Command(app, "info", "Zeigt die Eckdaten des LV");
+    FileArg(info, "FILE", in, "GAEB-Datei");
     info->add_flag("--json", json, "Als JSON ausgeben");
+
+    auto* convert = Command(app, "convert", "Speichert das LV; die Endung von OUT wählt das Format");
+    FileArg(convert, "IN", in, "GAEB-Datei");
+    FileArg(convert, "OUT", out, "Zieldatei (.P8x, .D8x: GAEB 2000; .X8x, .xml: GAEB DA XML)");
+
+    auto* bid = Command(app, "bid", "Schreibt das Angebot (DA 84)");
+    FileArg(bid, "IN", in, "Ausschreibung");
+    FileArg(bid, "OUT", out, "Angebotsdatei (.P84 oder .X84)");
+    bid->add_option("--prices", prices, "Einheitspreise als CSV (Spalten OZ und EP)")->type_name("DATEI");
+    bid->add_option("--bidder", bidder, "Bieterangaben als INI-Datei (Abschnitt Bieter)")->type_name("DATEI");
+
+    auto* priceList = Command(app, "prices", "Schreibt die CSV-Vorlage für die Einheitspreise");
+    FileArg(priceList, "IN", in, "GAEB-Datei");
+    FileArg(priceList, "OUT", out, "CSV-Datei");
+
+    auto* pdf = Command(app, "pdf", "Druckt das LV als PDF; ohne Preise mit ausfüllbaren EP-Feldern");
+    FileArg(pdf, "IN", in, "GAEB-Datei");
+    FileArg(pdf, "OUT", out, "PDF-Datei");
+    pdf->add_flag("--no-form", noForm, "Keine Formularfelder");
 
     try {
         app.parse(argc, argv);
@@ -99,22 +106,20 @@ int main(int argc, char** argv)
     }
 
     try {
-        if (tree->parsed()) {
-            auto doc = LoadOrFail(file);
-            std::cout << (json ? DumpJson(DocToJson(*doc)) : TreeText(*doc));
-        } else if (info->parsed()) {
-            auto doc = LoadOrFail(file);
-            std::cout << (json ? DumpJson(DocInfoJson(*doc)) : InfoText(*doc));
-        } else if (pdf->parsed()) {
-            auto doc = LoadOrFail(file);
-            const std::string source = std::filesystem::path(file).filename().string();
-            CreateLvPdf(*doc, outFile, Utf8ToU16(source), !noForm);
-        }
+        if (tree->parsed())
+            CmdTree(in, json);
+        else if (info->parsed())
+            CmdInfo(in, json);
+        else if (convert->parsed())
+            CmdConvert(in, out);
+        else if (bid->parsed())
+            CmdBid(in, out, prices, bidder);
+        else if (priceList->parsed())
+            CmdPrices(in, out);
+        else if (pdf->parsed())
+            CmdPdf(in, out, !noForm);
         std::cout.flush();
         return 0;
-    } catch (const TFileFailure& f) {
-        std::cerr << f.Message << '\n';
-        return kExitFileError;
     } catch (const std::exception& e) {
         std::cerr << e.what() << '\n';
         return kExitFileError;
