@@ -24,7 +24,9 @@
 
 namespace {
 
-const unsigned ParseOptions = pugi::parse_default | pugi::parse_ws_pcdata | pugi::parse_comments | pugi::parse_pi;
+// The options the loader parses with, so that both runs build the same DOM.
+const unsigned ParseOptions = pugi::parse_default | pugi::parse_ws_pcdata | pugi::parse_comments | pugi::parse_pi |
+                              pugi::parse_embed_pcdata;
 
 std::size_t TenderBytes()
 {

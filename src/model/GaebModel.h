@@ -94,6 +94,22 @@ using TRichText = std::vector<TRichPara>;
 class TRichBuilder {
 public:
     void AddText(std::u16string_view S, TRunStyle AStyle);
+    // AddText for a text that Append writes straight into the run's string
+    // (appending to it only); nothing happens when it appends nothing.
+    template <typename TAppend>
+    void AddTextWith(TRunStyle AStyle, TAppend&& Append)
+    {
+        const bool extend = !FCur.Runs.empty() && FCur.Runs.back().Style == AStyle;
+        if (!extend)
+            FCur.Runs.push_back(TRun{std::u16string(), AStyle});
+        std::u16string& text = FCur.Runs.back().Text;
+        const std::size_t before = text.size();
+        Append(text);
+        if (text.size() != before)
+            FLastWasImage = false;
+        else if (!extend)
+            FCur.Runs.pop_back();
+    }
     void EndPara();
     // Ends the current paragraph only when it holds text.
     void SoftBreak();

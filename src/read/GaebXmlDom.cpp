@@ -364,7 +364,8 @@ std::u16string NodeText(pugi::xml_node_struct* Node)
         return out;
     xml_node n = top;
     for (;;) {
-        if (n.type() == pugi::node_pcdata || n.type() == pugi::node_cdata)
+        // An element's own value is the leading text that the parser keeps in it.
+        if (n.type() == pugi::node_pcdata || n.type() == pugi::node_cdata || n.type() == pugi::node_element)
             AppendUtf8(out, n.value());
         if (n.first_child()) {
             n = n.first_child();

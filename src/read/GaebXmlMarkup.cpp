@@ -6,7 +6,9 @@
 
 #include <pugixml.hpp>
 
+#include <array>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -78,6 +80,49 @@ std::u16string CollapseSpaces(std::u16string_view Text)
 
 namespace {
 
+// The styles a style attribute sets: lower case without blanks, it holds
+// font-weight:bold, font-style:italic or text-decoration:underline.
+TRunStyle ParseCssStyle(std::string_view Attr)
+{
+    std::string css;
+    css.reserve(Attr.size());
+    for (char c : Attr)
+        if (c != ' ')
+            css += LowerAscii(c);
+    TRunStyle style;
+    if (css.find("font-weight:bold") != std::string::npos)
+        style.Include(rsBold);
+    if (css.find("font-style:italic") != std::string::npos)
+        style.Include(rsItalic);
+    if (css.find("text-decoration:underline") != std::string::npos)
+        style.Include(rsUnderline);
+    return style;
+}
+
+// The exports of AVA programs repeat a handful of style attributes on every
+// paragraph and span, so the last few are remembered.
+TRunStyle CssStyle(std::string_view Attr)
+{
+    struct TEntry {
+        std::string Css;
+        TRunStyle Style;
+    };
+    constexpr std::size_t kEntries = 8;
+    constexpr std::size_t kLongest = 256;
+    thread_local std::array<TEntry, kEntries> cache;
+    thread_local std::size_t used = 0;
+    thread_local std::size_t next = 0;
+    for (std::size_t i = 0; i < used; ++i)
+        if (cache[i].Css == Attr)
+            return cache[i].Style;
+    TRunStyle style = ParseCssStyle(Attr);
+    if (Attr.size() <= kLongest) {
+        std::size_t slot = used < kEntries ? used++ : std::exchange(next, (next + 1) % kEntries);
+        cache[slot] = TEntry{std::string(Attr), style};
+    }
+    return style;
+}
+
 // StyleOf for an element whose known lower-case name is already at hand.
 TRunStyle StyleOfNamed(pugi::xml_node_struct* Element, std::string_view Name, TRunStyle Inherited)
 {
@@ -91,26 +136,10 @@ TRunStyle StyleOfNamed(pugi::xml_node_struct* Element, std::string_view Name, TR
 
     const char* attr = xml_node(Element).attribute("style").value();
     if (*attr) {
-        // Lower case without blanks; trimming changes nothing for the substring tests.
-        std::size_t length = std::strlen(attr);
-        char local[256];
-        std::string heap;
-        char* css = local;
-        if (length > sizeof local) {
-            heap.resize(length);
-            css = heap.data();
-        }
-        std::size_t n = 0;
-        for (const char* p = attr; *p; ++p)
-            if (*p != ' ')
-                css[n++] = LowerAscii(*p);
-        std::string_view v(css, n);
-        if (v.find("font-weight:bold") != std::string_view::npos)
-            style.Include(rsBold);
-        if (v.find("font-style:italic") != std::string_view::npos)
-            style.Include(rsItalic);
-        if (v.find("text-decoration:underline") != std::string_view::npos)
-            style.Include(rsUnderline);
+        const TRunStyle css = CssStyle(attr);
+        for (TRunStyleItem item : {rsBold, rsItalic, rsUnderline})
+            if (css.Has(item))
+                style.Include(item);
     }
     return style;
 }
@@ -130,11 +159,17 @@ TRichText MarkupToParas(pugi::xml_node_struct* Element)
     if (!Element)
         return {};
     TRichBuilder builder;
-    // Scratch buffers keep their capacity from call to call.
-    thread_local std::u16string text;
     // An explicit stack rather than recursion: nesting depth is up to the file.
+    // It keeps its capacity from call to call.
     thread_local std::vector<TOpenElement> open;
     open.clear();
+    // The parser keeps an element's leading text in the element itself.
+    auto addText = [&](std::string_view Value, TRunStyle Style) {
+        if (Value.empty() || IsIndentation(Value))
+            return;
+        builder.AddTextWith(Style, [&](std::u16string& Run) { AppendUtf8Collapsed(Run, Value); });
+    };
+    addText(xml_node(Element).value(), TRunStyle());
     open.push_back({xml_node(Element).first_child(), TRunStyle(), TClose::Nothing});
     while (!open.empty()) {
         TOpenElement& top = open.back();
@@ -170,27 +205,19 @@ TRichText MarkupToParas(pugi::xml_node_struct* Element)
             } else if (name == "td" || name == "th") {
                 close = TClose::Tab;
             }
+            addText(node.value(), childStyle);
             open.push_back({node.first_child(), childStyle, close});
             break;
         }
         case pugi::node_pcdata:
         case pugi::node_cdata:
-        {
-            std::string_view value = node.value();
-            if (IsIndentation(value))
-                break;
-            text.clear();
-            AppendUtf8Collapsed(text, value);
-            builder.AddText(text, style);
+            addText(node.value(), style);
             break;
-        }
         default:
             break;
         }
     }
-    // One huge text must not keep its buffers for the rest of the program.
-    if (text.capacity() > ScratchKeep)
-        std::u16string().swap(text);
+    // One huge text must not keep its stack for the rest of the program.
     if (open.capacity() > ScratchKeep / sizeof(TOpenElement))
         std::vector<TOpenElement>().swap(open);
     return builder.Build();

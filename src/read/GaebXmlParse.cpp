@@ -202,7 +202,10 @@ std::shared_ptr<pugi::xml_document> ParseXmlFile(const std::string& FileName, bo
     for (std::size_t p = text.find("xmlns"); p != std::string_view::npos; p = text.find("xmlns", p + 5))
         ++declarations;
 
-    const unsigned options = pugi::parse_default | pugi::parse_ws_pcdata | pugi::parse_comments | pugi::parse_pi;
+    // Leading text is kept in its element (parse_embed_pcdata) rather than in a node of
+    // its own: most elements of a GAEB file hold just one text, so this saves a node each.
+    const unsigned options = pugi::parse_default | pugi::parse_ws_pcdata | pugi::parse_comments | pugi::parse_pi |
+                             pugi::parse_embed_pcdata;
     pugi::xml_parse_result result =
         parsed->Doc.load_buffer_inplace(parsed->Text.data(), parsed->Text.size(), options, pugi::encoding_utf8);
     if (!result)

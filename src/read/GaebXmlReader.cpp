@@ -71,19 +71,36 @@ std::u16string JoinOZ(const std::u16string& Prefix, const std::u16string& Part)
     return Prefix + u"." + Part;
 }
 
-// Short and long text of a position or remark from Description/CompleteText.
+// The elements that hold an item's short and long text: LblTx of a range,
+// Description/CompleteText/OutlineText and DetailTxt of a position or remark.
+xml_node_struct* KurztextElement(TGaebItemKind Kind, xml_node_struct* Element)
+{
+    if (Kind == gkBereich)
+        return FindChild(Element, "LblTx");
+    return FindChild(Path(Element, {"Description", "CompleteText"}), "OutlineText");
+}
+
+xml_node_struct* LangtextElement(TGaebItemKind Kind, xml_node_struct* Element)
+{
+    if (Kind == gkBereich)
+        return nullptr;
+    return FindChild(Path(Element, {"Description", "CompleteText"}), "DetailTxt");
+}
+
+// Short and long text of an item. The markup stays in the DOM, which lives as
+// long as the document, and is serialized when a writer asks for it; only
+// markup that needs its namespaces adjusted is serialized now.
 void ReadTexts(xml_node_struct* Element, TGaebItem& Item, bool FitNamespaces)
 {
-    xml_node_struct* complete = Path(Element, {"Description", "CompleteText"});
-    if (!complete)
-        return;
-    xml_node_struct* outline = FindChild(complete, "OutlineText");
+    xml_node_struct* outline = KurztextElement(Item.Kind, Element);
     Item.Kurztext = ParasToPlain(MarkupToParas(outline));
     Item.KurztextOrig = Item.Kurztext;
-    Item.KurztextRaw = NodeXml(outline, FitNamespaces);
-    xml_node_struct* detail = FindChild(complete, "DetailTxt");
+    xml_node_struct* detail = LangtextElement(Item.Kind, Element);
     Item.Langtext = MarkupToParas(detail);
-    Item.LangtextRaw = NodeXml(detail, FitNamespaces);
+    if (FitNamespaces) {
+        Item.KurztextRaw = NodeXml(outline, true);
+        Item.LangtextRaw = NodeXml(detail, true);
+    }
 }
 
 TGaebItem& AddItem(TGaebItemKind Kind, xml_node_struct* Element, TGaebItem* Parent,
@@ -196,10 +213,7 @@ void TXmlLoader::ReadBody(pugi::xml_node_struct* Body, const std::u16string& Pre
             TGaebItem& range = AddItem(gkBereich, child, Parent, Target);
             std::int32_t width = Level < static_cast<int>(FLens.size()) ? FLens[static_cast<std::size_t>(Level)] : 0;
             range.OZ = JoinOZ(Prefix, ZeroPad(AttrText(child, "RNoPart"), width));
-            xml_node_struct* label = FindChild(child, "LblTx");
-            range.Kurztext = ParasToPlain(MarkupToParas(label));
-            range.KurztextOrig = range.Kurztext;
-            range.KurztextRaw = NodeXml(label, FFitNamespaces);
+            ReadTexts(child, range, FFitNamespaces);
             ReadBody(FindChild(child, "BoQBody"), range.OZ, Level + 1, &range, range.Children);
         } else if (IsNamed(child, "Remark")) {
             // Remarks may stand between the ranges of a body; skipping them would drop their text on saving.
@@ -270,6 +284,30 @@ void TXmlLoader::ReadItem(pugi::xml_node_struct* Element, const std::u16string& 
 void TXmlLoader::ReadRemark(pugi::xml_node_struct* Element, TGaebItem* Parent, TItemList& Target)
 {
     ReadTexts(Element, AddItem(gkHinweis, Element, Parent, Target), FFitNamespaces);
+}
+
+std::u16string XmlKurztextRaw(const TGaebItem& Item)
+{
+    if (!Item.KurztextRaw.empty() || !Item.XmlSource)
+        return Item.KurztextRaw;
+    return NodeXml(KurztextElement(Item.Kind, Item.XmlSource), false);
+}
+
+std::u16string XmlLangtextRaw(const TGaebItem& Item)
+{
+    if (!Item.LangtextRaw.empty() || !Item.XmlSource)
+        return Item.LangtextRaw;
+    return NodeXml(LangtextElement(Item.Kind, Item.XmlSource), false);
+}
+
+bool HasXmlKurztextRaw(const TGaebItem& Item)
+{
+    return !Item.KurztextRaw.empty() || (Item.XmlSource && KurztextElement(Item.Kind, Item.XmlSource));
+}
+
+bool HasXmlLangtextRaw(const TGaebItem& Item)
+{
+    return !Item.LangtextRaw.empty() || (Item.XmlSource && LangtextElement(Item.Kind, Item.XmlSource));
 }
 
 std::unique_ptr<TGaebDoc> LoadGaebXmlFile(const std::string& FileName)

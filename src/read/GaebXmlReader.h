@@ -44,5 +44,17 @@ private:
     bool FFitNamespaces = true;      // serialized markup may need namespace adjustments
 };
 
+// The markup of an item's short text (LblTx of a range, OutlineText of a
+// position or remark) and long text (DetailTxt) as the source file holds it,
+// for writing unchanged texts back. A document read from XML keeps this markup
+// in its DOM and it is serialized on request; KurztextRaw and LangtextRaw hold
+// it only where serializing needed namespace adjustments, and for items of
+// other sources. Empty when the item has no such text.
+std::u16string XmlKurztextRaw(const TGaebItem& Item);
+std::u16string XmlLangtextRaw(const TGaebItem& Item);
+// Whether the calls above give markup, without serializing it.
+bool HasXmlKurztextRaw(const TGaebItem& Item);
+bool HasXmlLangtextRaw(const TGaebItem& Item);
+
 // Creates a TXmlLoader, loads the file and returns its document.
 std::unique_ptr<TGaebDoc> LoadGaebXmlFile(const std::string& FileName);

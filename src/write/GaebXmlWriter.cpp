@@ -2,6 +2,7 @@
 
 #include "model/Clock.h"
 #include "read/GaebCodepage.h"
+#include "read/GaebXmlReader.h"
 #include "read/P2Node.h"
 #include "write/WriteSizeHint.h"
 
@@ -173,18 +174,18 @@ std::u16string TXmlWriter::NewId(char16_t Prefix)
 
 bool TXmlWriter::HasDetailTxt(const TGaebItem& Item) const
 {
-    return (FromXml && !Item.LangtextEdited && !Item.LangtextRaw.empty()) || !Item.Langtext.empty();
+    return (FromXml && !Item.LangtextEdited && HasXmlLangtextRaw(Item)) || !Item.Langtext.empty();
 }
 
 bool TXmlWriter::HasOutlineText(const TGaebItem& Item) const
 {
-    return (FromXml && Item.Kurztext == Item.KurztextOrig && !Item.KurztextRaw.empty()) || !Item.Kurztext.empty();
+    return (FromXml && Item.Kurztext == Item.KurztextOrig && HasXmlKurztextRaw(Item)) || !Item.Kurztext.empty();
 }
 
 void TXmlWriter::EmitDetailTxt(const TGaebItem& Item)
 {
-    if (FromXml && !Item.LangtextEdited && !Item.LangtextRaw.empty()) {
-        Emit(Item.LangtextRaw);
+    if (FromXml && !Item.LangtextEdited && HasXmlLangtextRaw(Item)) {
+        Emit(XmlLangtextRaw(Item));
     } else if (!Item.Langtext.empty()) {
         Emit(u"<DetailTxt><Text>");
         AppendRichMarkup(SB, Item.Langtext);
@@ -197,8 +198,8 @@ void TXmlWriter::EmitDetailTxt(const TGaebItem& Item)
 
 void TXmlWriter::EmitOutlineText(const TGaebItem& Item)
 {
-    if (FromXml && Item.Kurztext == Item.KurztextOrig && !Item.KurztextRaw.empty()) {
-        Emit(Item.KurztextRaw);
+    if (FromXml && Item.Kurztext == Item.KurztextOrig && HasXmlKurztextRaw(Item)) {
+        Emit(XmlKurztextRaw(Item));
     } else if (!Item.Kurztext.empty()) {
         Emit(u"<OutlineText><OutlTxt><TextOutlTxt><p><span>");
         AppendXmlEscaped(SB, Item.Kurztext);
@@ -382,8 +383,8 @@ void TXmlWriter::WriteCtgy(const TGaebItem& Item)
     Emit(XmlEscape(LastOZPart(Item.OZ)));
     Emit(u"\">");
     if (Rules.CtgyLabel) {
-        if (FromXml && Item.Kurztext == Item.KurztextOrig && !Item.KurztextRaw.empty()) {
-            Emit(Item.KurztextRaw);
+        if (FromXml && Item.Kurztext == Item.KurztextOrig && HasXmlKurztextRaw(Item)) {
+            Emit(XmlKurztextRaw(Item));
         } else {
             Emit(u"<LblTx><p><span>");
             AppendXmlEscaped(SB, Item.Kurztext);

@@ -1,4 +1,5 @@
 #include "read/GaebReader.h"
+#include "read/GaebXmlReader.h"
 
 #include "model/FileSystem.h"
 #include "model/GaebError.h"
@@ -189,8 +190,8 @@ void ExpectInsertableMarkup(const TGaebDoc& Doc)
     std::function<void(const std::vector<std::unique_ptr<TGaebItem>>&)> walk =
         [&](const std::vector<std::unique_ptr<TGaebItem>>& Items) {
             for (const auto& i : Items) {
-                pieces.push_back(i->KurztextRaw);
-                pieces.push_back(i->LangtextRaw);
+                pieces.push_back(XmlKurztextRaw(*i));
+                pieces.push_back(XmlLangtextRaw(*i));
                 walk(i->Children);
             }
         };

@@ -194,17 +194,17 @@ TEST(XmlLoader, SampleTree)
         ASSERT_NE(i->XmlSource, nullptr);
         pugi::xml_node element(i->XmlSource);
         EXPECT_STREQ(element.name(), i->Kind == gkBereich ? "BoQCtgy" : i->Kind == gkPosition ? "Item" : "Remark");
-        EXPECT_FALSE(i->KurztextRaw.empty());
-        EXPECT_NE(source.find(S8(i->KurztextRaw)), std::string::npos);
+        EXPECT_FALSE(XmlKurztextRaw(*i).empty());
+        EXPECT_NE(source.find(S8(XmlKurztextRaw(*i))), std::string::npos);
         EXPECT_TRUE(i->OZRaw.empty());
         EXPECT_EQ(i->Source, nullptr);
         if (i->Kind == gkBereich) {
-            EXPECT_TRUE(i->KurztextRaw.starts_with(u"<LblTx>"));
-            EXPECT_TRUE(i->LangtextRaw.empty());
+            EXPECT_TRUE(XmlKurztextRaw(*i).starts_with(u"<LblTx>"));
+            EXPECT_TRUE(XmlLangtextRaw(*i).empty());
         } else {
-            EXPECT_TRUE(i->KurztextRaw.starts_with(u"<OutlineText>"));
-            EXPECT_TRUE(i->LangtextRaw.starts_with(u"<DetailTxt>"));
-            EXPECT_NE(source.find(S8(i->LangtextRaw)), std::string::npos);
+            EXPECT_TRUE(XmlKurztextRaw(*i).starts_with(u"<OutlineText>"));
+            EXPECT_TRUE(XmlLangtextRaw(*i).starts_with(u"<DetailTxt>"));
+            EXPECT_NE(source.find(S8(XmlLangtextRaw(*i))), std::string::npos);
         }
     }
 }
@@ -323,20 +323,20 @@ TEST(XmlLoader, TextsOfPositionsAndRemarks)
         EXPECT_EQ(i.Kind, k == 0 ? gkHinweis : gkPosition);
         EXPECT_EQ(S8(i.Kurztext), "Kurz text & mehr");
         EXPECT_EQ(i.KurztextOrig, i.Kurztext);
-        EXPECT_EQ(S8(i.KurztextRaw), "<OutlineText><OutlTxt><TextOutlTxt><p>Kurz</p><p>text &amp; mehr</p>"
+        EXPECT_EQ(S8(XmlKurztextRaw(i)), "<OutlineText><OutlTxt><TextOutlTxt><p>Kurz</p><p>text &amp; mehr</p>"
                                      "</TextOutlTxt></OutlTxt></OutlineText>");
         EXPECT_EQ(Plain(i.Langtext), "Lang fett/zwei");
         EXPECT_EQ(i.Langtext[0].Runs[1], MakeRun(u"fett", {rsBold}));
-        EXPECT_EQ(S8(i.LangtextRaw), "<DetailTxt><Text><p>Lang <span style=\"font-weight:bold\">fett</span></p>"
+        EXPECT_EQ(S8(XmlLangtextRaw(i)), "<DetailTxt><Text><p>Lang <span style=\"font-weight:bold\">fett</span></p>"
                                      "<p>zwei</p></Text></DetailTxt>");
         EXPECT_FALSE(i.LangtextEdited);
     }
     EXPECT_TRUE(doc->Items[0]->OZ.empty());
     const TGaebItem& bare = *doc->Items[2];
     EXPECT_TRUE(bare.Kurztext.empty());
-    EXPECT_TRUE(bare.KurztextRaw.empty());
+    EXPECT_TRUE(XmlKurztextRaw(bare).empty());
     EXPECT_TRUE(bare.Langtext.empty());
-    EXPECT_TRUE(bare.LangtextRaw.empty());
+    EXPECT_TRUE(XmlLangtextRaw(bare).empty());
 }
 
 TEST(XmlLoader, HeaderEdgeCases)
@@ -399,7 +399,7 @@ TEST(XmlLoader, RootWithoutNamespaceOrWithPrefix)
               "<OWN xmlns:x=\"urn:extra\"><AwardNo x:k=\"v\">7</AwardNo><x:Extra/></OWN>");
     ASSERT_EQ(prefixed->Items.size(), 1u);
     EXPECT_EQ(S8(prefixed->Items[0]->Kurztext), "K");
-    EXPECT_EQ(S8(prefixed->Items[0]->KurztextRaw), "<OutlineText><p>K</p></OutlineText>");
+    EXPECT_EQ(S8(XmlKurztextRaw(*prefixed->Items[0])), "<OutlineText><p>K</p></OutlineText>");
     // The source DOM itself is left as it was read.
     EXPECT_STREQ(pugi::xml_node(prefixed->Items[0]->XmlSource).name(), "g:Item");
 
@@ -421,7 +421,7 @@ TEST(XmlLoader, DeeplyNestedPrefixedMarkup)
                          "</g:Award></g:GAEB>");
     ASSERT_EQ(doc->Items.size(), 1u);
     EXPECT_EQ(Plain(doc->Items[0]->Langtext), "x");
-    EXPECT_TRUE(doc->Items[0]->LangtextRaw.starts_with(u"<DetailTxt><span xmlns:h=\"urn:h\"><span"));
+    EXPECT_TRUE(XmlLangtextRaw(*doc->Items[0]).starts_with(u"<DetailTxt><span xmlns:h=\"urn:h\"><span"));
 }
 
 TEST(XmlLoader, Encodings)

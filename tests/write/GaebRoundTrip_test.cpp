@@ -2,6 +2,7 @@
 
 #include "model/GaebError.h"
 #include "read/GaebReader.h"
+#include "read/GaebXmlReader.h"
 #include "support/TestSupport.h"
 #include "write/WriteTestDocs.h"
 
@@ -96,9 +97,9 @@ std::string Describe(const TGaebDoc& Doc, bool Texts = true, bool Names = true)
 void CollectRaw(const std::vector<std::unique_ptr<TGaebItem>>& Items, std::vector<std::u16string>& Out)
 {
     for (const auto& i : Items) {
-        Out.push_back(i->KurztextRaw);
+        Out.push_back(XmlKurztextRaw(*i));
         // The schema needs a DetailTxt beside a short text; an empty one stands for none.
-        Out.push_back(i->LangtextRaw == u"<DetailTxt/>" ? std::u16string() : i->LangtextRaw);
+        Out.push_back(XmlLangtextRaw(*i) == u"<DetailTxt/>" ? std::u16string() : XmlLangtextRaw(*i));
         CollectRaw(i->Children, Out);
     }
 }
