@@ -2,6 +2,8 @@
 
 #include <array>
 #include <cerrno>
+#include <cstdint>
+#include <cstring>
 #include <iconv.h>
 
 namespace {
@@ -59,6 +61,109 @@ bool IconvDecode(std::string_view Bytes, int CodePage, std::u16string& Out)
         Out[i] = static_cast<char16_t>(static_cast<std::uint8_t>(buf[2 * i]) |
                                        (static_cast<std::uint8_t>(buf[2 * i + 1]) << 8));
     return true;
+}
+
+bool IsFoldable(unsigned char C)
+{
+    return C == '\t' || C == '\n' || C == '\r' || C == ' ';
+}
+
+// Whether eight ASCII bytes hold a control character (TAB, LF, CR among
+// them) or two blanks side by side: only then is anything to fold inside them.
+bool HasFoldable(std::uint64_t Block)
+{
+    constexpr std::uint64_t ones = 0x0101010101010101ull;
+    constexpr std::uint64_t highs = 0x8080808080808080ull;
+    // Bytes below 0x20 (the block has no high bits, so no borrow crosses bytes).
+    if ((Block - ones * 0x20) & highs)
+        return true;
+    std::uint64_t blanks = Block ^ (ones * 0x20);
+    std::uint64_t isBlank = (blanks - ones) & ~blanks & highs; // high bit set where the byte is a blank
+    return (isBlank & (isBlank >> 8)) != 0;
+}
+
+// Decodes UTF-8 into Out (room for one unit per byte); invalid bytes become
+// U+FFFD one by one. Collapse folds every run of TAB, LF, CR and blank to one blank.
+char16_t* DecodeUtf8(const char* Begin, const char* End, char16_t* Out, bool Collapse)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(Begin);
+    const auto* e = reinterpret_cast<const unsigned char*>(End);
+    while (p < e) {
+        // Long ASCII stretches (markup) a cache line at a time.
+        // Widening goes through a local copy: stores through Out could alias p
+        // as far as the compiler knows, which would keep it from vectorizing.
+        while (!Collapse && e - p >= 32) {
+            unsigned char bytes[32];
+            std::memcpy(bytes, p, 32);
+            std::uint64_t block[4];
+            std::memcpy(block, bytes, 32);
+            if ((block[0] | block[1] | block[2] | block[3]) & 0x8080808080808080ull)
+                break;
+            for (int k = 0; k < 32; ++k)
+                Out[k] = bytes[k];
+            Out += 32;
+            p += 32;
+        }
+        // Eight ASCII bytes at a time while there is nothing to fold. A blank
+        // at the end of a block may start a run with the next one.
+        while (e - p >= 8) {
+            unsigned char bytes[8];
+            std::memcpy(bytes, p, 8);
+            std::uint64_t block;
+            std::memcpy(&block, bytes, 8);
+            if (block & 0x8080808080808080ull)
+                break;
+            if (Collapse && (bytes[7] == ' ' || HasFoldable(block)))
+                break;
+            for (int k = 0; k < 8; ++k)
+                Out[k] = bytes[k];
+            Out += 8;
+            p += 8;
+        }
+        if (p >= e)
+            break;
+        unsigned char c = *p;
+        if (c < 0x80) {
+            if (Collapse && IsFoldable(c)) {
+                *Out++ = u' ';
+                while (++p < e && IsFoldable(*p)) {
+                }
+                continue;
+            }
+            *Out++ = c;
+            ++p;
+            continue;
+        }
+        int len = 0;
+        char32_t cp = 0;
+        char32_t min = 0;
+        if ((c & 0xE0) == 0xC0) { len = 2; cp = c & 0x1F; min = 0x80; }
+        else if ((c & 0xF0) == 0xE0) { len = 3; cp = c & 0x0F; min = 0x800; }
+        else if ((c & 0xF8) == 0xF0) { len = 4; cp = c & 0x07; min = 0x10000; }
+        bool ok = len > 0 && e - p >= len;
+        for (int k = 1; ok && k < len; ++k) {
+            if ((p[k] & 0xC0) != 0x80)
+                ok = false;
+            else
+                cp = (cp << 6) | (p[k] & 0x3F);
+        }
+        if (ok && (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)))
+            ok = false;
+        if (!ok) {
+            *Out++ = u'\uFFFD';
+            ++p;
+            continue;
+        }
+        if (cp >= 0x10000) {
+            cp -= 0x10000;
+            *Out++ = static_cast<char16_t>(0xD800 + (cp >> 10));
+            *Out++ = static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
+        } else {
+            *Out++ = static_cast<char16_t>(cp);
+        }
+        p += len;
+    }
+    return Out;
 }
 
 } // namespace
@@ -121,47 +226,25 @@ std::u16string BytesToString(std::string_view Bytes, int CodePage)
 std::u16string Utf8ToU16(std::string_view S)
 {
     std::u16string out;
-    out.reserve(S.size());
-    const auto* p = reinterpret_cast<const std::uint8_t*>(S.data());
-    const std::size_t n = S.size();
-    std::size_t i = 0;
-    while (i < n) {
-        std::uint8_t c = p[i];
-        if (c < 0x80) {
-            out += static_cast<char16_t>(c);
-            ++i;
-            continue;
-        }
-        int len = 0;
-        char32_t cp = 0;
-        char32_t min = 0;
-        if ((c & 0xE0) == 0xC0) { len = 2; cp = c & 0x1F; min = 0x80; }
-        else if ((c & 0xF0) == 0xE0) { len = 3; cp = c & 0x0F; min = 0x800; }
-        else if ((c & 0xF8) == 0xF0) { len = 4; cp = c & 0x07; min = 0x10000; }
-        bool ok = len > 0 && i + len <= n;
-        for (int k = 1; ok && k < len; ++k) {
-            if ((p[i + k] & 0xC0) != 0x80)
-                ok = false;
-            else
-                cp = (cp << 6) | (p[i + k] & 0x3F);
-        }
-        if (ok && (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)))
-            ok = false;
-        if (!ok) {
-            out += u'\uFFFD';
-            ++i;
-            continue;
-        }
-        if (cp >= 0x10000) {
-            cp -= 0x10000;
-            out += static_cast<char16_t>(0xD800 + (cp >> 10));
-            out += static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
-        } else {
-            out += static_cast<char16_t>(cp);
-        }
-        i += len;
-    }
+    AppendUtf8(out, S);
     return out;
+}
+
+void AppendUtf8(std::u16string& Out, std::string_view Utf8)
+{
+    std::size_t old = Out.size();
+    // UTF-16 never needs more code units than UTF-8 has bytes.
+    Out.resize(old + Utf8.size());
+    char16_t* end = DecodeUtf8(Utf8.data(), Utf8.data() + Utf8.size(), Out.data() + old, false);
+    Out.resize(static_cast<std::size_t>(end - Out.data()));
+}
+
+void AppendUtf8Collapsed(std::u16string& Out, std::string_view Utf8)
+{
+    std::size_t old = Out.size();
+    Out.resize(old + Utf8.size());
+    char16_t* end = DecodeUtf8(Utf8.data(), Utf8.data() + Utf8.size(), Out.data() + old, true);
+    Out.resize(static_cast<std::size_t>(end - Out.data()));
 }
 
 std::string U16ToUtf8(std::u16string_view S)

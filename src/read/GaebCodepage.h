@@ -20,6 +20,9 @@ TBytes StringToCp1252(std::u16string_view S);
 // Unknown code pages and decoding failures fall back to Windows-1252; never throws.
 std::u16string BytesToString(std::string_view Bytes, int CodePage);
 
-// UTF-8 at the file, console and toolkit boundaries. Invalid sequences decode to U+FFFD.
+// UTF-8 at the file, console and toolkit boundaries. Invalid bytes decode to U+FFFD one by one.
 std::u16string Utf8ToU16(std::string_view S);
+void AppendUtf8(std::u16string& Out, std::string_view Utf8);
+// The same with every run of TAB, LF, CR and blank folded to one blank.
+void AppendUtf8Collapsed(std::u16string& Out, std::string_view Utf8);
 std::string U16ToUtf8(std::u16string_view S);

@@ -47,7 +47,3 @@ std::u16string AttrText(pugi::xml_node_struct* Element, std::string_view Name);
 // FitNamespaces false skips that work for documents that need none.
 std::u16string NodeXml(pugi::xml_node_struct* Node, bool FitNamespaces = true);
 
-// Appends UTF-8 text; invalid sequences become U+FFFD.
-void AppendUtf8(std::u16string& Out, std::string_view Utf8);
-// The same with every run of TAB, LF, CR and blank folded to one blank.
-void AppendUtf8Collapsed(std::u16string& Out, std::string_view Utf8);

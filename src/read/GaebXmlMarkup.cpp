@@ -2,6 +2,7 @@
 
 #include "read/GaebXmlReader.h"
 
+#include "read/GaebCodepage.h"
 #include "read/GaebXmlDom.h"
 
 #include <pugixml.hpp>

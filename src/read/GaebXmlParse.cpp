@@ -5,6 +5,7 @@
 #include "model/FileSystem.h"
 #include "model/GaebError.h"
 #include "read/GaebCodepage.h"
+#include "read/P2Node.h"
 
 #include <pugixml.hpp>
 
@@ -23,21 +24,6 @@ struct TParsedXml {
 };
 
 enum class TSourceEncoding { Utf8, Utf16Le, Utf16Be, Latin1, Cp1252 };
-
-char AsciiLower(char C)
-{
-    return (C >= 'A' && C <= 'Z') ? static_cast<char>(C - 'A' + 'a') : C;
-}
-
-bool SameAscii(std::string_view A, std::string_view B)
-{
-    if (A.size() != B.size())
-        return false;
-    for (std::size_t i = 0; i < A.size(); ++i)
-        if (AsciiLower(A[i]) != AsciiLower(B[i]))
-            return false;
-    return true;
-}
 
 bool StartsWithBytes(std::string_view S, std::string_view Prefix)
 {
@@ -92,10 +78,10 @@ TSourceEncoding DetectEncoding(std::string_view Bytes, std::size_t& Skip)
         return TSourceEncoding::Utf16Be;
     std::string_view enc = DeclaredEncoding(Bytes);
     for (std::string_view name : {"windows-1252", "cp1252", "x-cp1252"})
-        if (SameAscii(enc, name))
+        if (SameTextAscii(enc, name))
             return TSourceEncoding::Cp1252;
     for (std::string_view name : {"iso-8859-1", "iso8859-1", "iso_8859-1", "latin1", "latin-1", "l1"})
-        if (SameAscii(enc, name))
+        if (SameTextAscii(enc, name))
             return TSourceEncoding::Latin1;
     return TSourceEncoding::Utf8;
 }

@@ -2,14 +2,14 @@
 
 namespace {
 
-char16_t LowerAscii(char16_t c)
+template <typename TChar>
+TChar LowerAscii(TChar c)
 {
-    return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c;
+    return (c >= 'A' && c <= 'Z') ? static_cast<TChar>(c + 32) : c;
 }
 
-} // namespace
-
-bool SameTextAscii(std::u16string_view A, std::u16string_view B)
+template <typename TView>
+bool SameText(TView A, TView B)
 {
     if (A.size() != B.size())
         return false;
@@ -17,6 +17,18 @@ bool SameTextAscii(std::u16string_view A, std::u16string_view B)
         if (LowerAscii(A[i]) != LowerAscii(B[i]))
             return false;
     return true;
+}
+
+} // namespace
+
+bool SameTextAscii(std::u16string_view A, std::u16string_view B)
+{
+    return SameText(A, B);
+}
+
+bool SameTextAscii(std::string_view A, std::string_view B)
+{
+    return SameText(A, B);
 }
 
 bool StartsTextAscii(std::u16string_view S, std::u16string_view Prefix)

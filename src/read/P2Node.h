@@ -35,6 +35,7 @@ const TP2Node* Child(const TP2Node* Node, std::u16string_view N);
 
 // ASCII-only case-insensitive comparisons used throughout the GAEB readers.
 bool SameTextAscii(std::u16string_view A, std::u16string_view B);
+bool SameTextAscii(std::string_view A, std::string_view B);
 bool StartsTextAscii(std::u16string_view S, std::u16string_view Prefix);
 // Position of Needle in S ignoring ASCII case, or npos.
 std::size_t FindTextAscii(std::u16string_view S, std::u16string_view Needle);
