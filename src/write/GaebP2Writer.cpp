@@ -394,12 +394,17 @@ void TP2Writer::WritePositionBid(const TGaebItem& Item)
         if (!Item.AltLfdNr.empty())
             WriteKey(u"ZZLfdNr", Item.AltLfdNr);
     }
+    WritePrices(Item);
+    EndBlock(u"Position");
+}
+
+void TP2Writer::WritePrices(const TGaebItem& Item)
+{
     if (Item.HasEP)
         WriteKey(u"EP", FormatDecComma(Item.EP, PriceDecimals(Item.EP)));
     double total = 0;
     if (!Item.Excluded && Item.PosTotal(total))
         WriteKey(u"GB", FormatDecComma(total, 2));
-    EndBlock(u"Position");
 }
 
 void TP2Writer::WritePositionSave(const TGaebItem& Item)
@@ -447,12 +452,7 @@ void TP2Writer::WritePositionSave(const TGaebItem& Item)
     if (!hadLfd && !Item.AltGruppeNr.empty() && !Item.AltLfdNr.empty())
         WriteKey(u"ZZLfdNr", Item.AltLfdNr);
 
-    if (Item.HasEP)
-        WriteKey(u"EP", FormatDecComma(Item.EP, PriceDecimals(Item.EP)));
-    // A stored total price alone (a lump sum) is kept; a unit price still rules.
-    double total = 0;
-    if (!Item.Excluded && Item.PosTotal(total))
-        WriteKey(u"GB", FormatDecComma(total, 2));
+    WritePrices(Item);
 
     const TP2Node* d = src ? src->Child(u"Beschreibung") : nullptr;
     std::u16string l = LangtextOut(Item);

@@ -37,6 +37,8 @@ private:
     void WriteBereich(const TGaebItem& Item);
     void WritePositionBid(const TGaebItem& Item);
     void WritePositionSave(const TGaebItem& Item);
+    // EP and GB: a stored total price alone (a lump sum) is kept; a unit price still rules.
+    void WritePrices(const TGaebItem& Item);
     void WriteHinweis(const TGaebItem& Item);
 
     std::u16string SB;
