@@ -208,8 +208,10 @@ std::uint8_t CharToCp1252(char16_t C)
 TBytes StringToCp1252(std::u16string_view S)
 {
     TBytes b(S.size(), '\0');
-    for (std::size_t i = 0; i < S.size(); ++i)
-        b[i] = static_cast<char>(CharToCp1252(S[i]));
+    for (std::size_t i = 0; i < S.size(); ++i) {
+        const char16_t c = S[i];
+        b[i] = static_cast<char>(c < 0x80 ? c : CharToCp1252(c));
+    }
     return b;
 }
 
@@ -249,31 +251,40 @@ void AppendUtf8Collapsed(std::u16string& Out, std::string_view Utf8)
 
 std::string U16ToUtf8(std::u16string_view S)
 {
-    std::string out;
-    out.reserve(S.size());
-    for (std::size_t i = 0; i < S.size(); ++i) {
+    // Written straight into a buffer of the largest possible size (a surrogate
+    // pair counts 6 bytes for the 4 it takes). A lone surrogate becomes U+FFFD.
+    std::size_t size = 0;
+    for (char16_t c : S)
+        size += c < 0x80 ? 1 : c < 0x800 ? 2 : 3;
+    std::string out(size, '\0');
+    char* o = out.data();
+    const std::size_t n = S.size();
+    for (std::size_t i = 0; i < n; ++i) {
         char32_t cp = S[i];
-        if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < S.size() && S[i + 1] >= 0xDC00 && S[i + 1] <= 0xDFFF) {
+        if (cp < 0x80) {
+            *o++ = static_cast<char>(cp);
+            continue;
+        }
+        if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < n && S[i + 1] >= 0xDC00 && S[i + 1] <= 0xDFFF) {
             cp = 0x10000 + ((cp - 0xD800) << 10) + (S[i + 1] - 0xDC00);
             ++i;
         } else if (cp >= 0xD800 && cp <= 0xDFFF) {
-            cp = 0xFFFD; // lone surrogate
+            cp = 0xFFFD;
         }
-        if (cp < 0x80) {
-            out += static_cast<char>(cp);
-        } else if (cp < 0x800) {
-            out += static_cast<char>(0xC0 | (cp >> 6));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
+        if (cp < 0x800) {
+            *o++ = static_cast<char>(0xC0 | (cp >> 6));
+            *o++ = static_cast<char>(0x80 | (cp & 0x3F));
         } else if (cp < 0x10000) {
-            out += static_cast<char>(0xE0 | (cp >> 12));
-            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
+            *o++ = static_cast<char>(0xE0 | (cp >> 12));
+            *o++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            *o++ = static_cast<char>(0x80 | (cp & 0x3F));
         } else {
-            out += static_cast<char>(0xF0 | (cp >> 18));
-            out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
+            *o++ = static_cast<char>(0xF0 | (cp >> 18));
+            *o++ = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+            *o++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            *o++ = static_cast<char>(0x80 | (cp & 0x3F));
         }
     }
+    out.resize(static_cast<std::size_t>(o - out.data()));
     return out;
 }

@@ -71,6 +71,16 @@ std::u16string EscapeHeaderValue(std::u16string_view S)
     return out;
 }
 
+// The next CR or LF from From on (a plain loop: find_first_of tests every
+// character against the set, which is slow on long RTF texts).
+std::size_t FindLineEnd(std::u16string_view S, std::size_t From)
+{
+    for (std::size_t i = From; i < S.size(); ++i)
+        if (S[i] == u'\r' || S[i] == u'\n')
+            return i;
+    return std::u16string_view::npos;
+}
+
 std::u16string TrimRightBlanks(std::u16string S)
 {
     while (!S.empty() && S.back() == u' ')
@@ -136,7 +146,7 @@ void TP2Writer::EndBlock(std::u16string_view Name)
 
 void TP2Writer::WriteKey(std::u16string_view Key, std::u16string_view Value)
 {
-    if (Value.find_first_of(u"\r\n") == std::u16string_view::npos) {
+    if (FindLineEnd(Value, 0) == std::u16string_view::npos) {
         SB.append(static_cast<std::size_t>(2 * Ind), u' ');
         SB += u'[';
         SB += Key;
@@ -152,7 +162,7 @@ void TP2Writer::WriteKey(std::u16string_view Key, std::u16string_view Value)
     // CR LF and lone CR count as one line end, as in the reader.
     std::size_t i = 0;
     while (true) {
-        std::size_t end = Value.find_first_of(u"\r\n", i);
+        std::size_t end = FindLineEnd(Value, i);
         WriteLine(Value.substr(i, end == std::u16string_view::npos ? std::u16string_view::npos : end - i));
         if (end == std::u16string_view::npos)
             break;
