@@ -53,15 +53,21 @@ bool AllDigits(std::u16string_view S)
     return true;
 }
 
+// A plain header value: writers escape its "&" as "&#38;", so references are decoded.
+std::u16string HeaderValue(const TP2Node& Node, std::u16string_view Key)
+{
+    return Trim(DecodeEntities(Node.Val(Key)));
+}
+
 std::vector<std::u16string> ReadAddress(const TP2Node& Adresse)
 {
     std::vector<std::u16string> lines;
     for (std::u16string_view key : {u"Name1", u"Name2", u"Name3", u"Name4", u"Strasse"}) {
-        std::u16string line = Trim(Adresse.Val(key));
+        std::u16string line = HeaderValue(Adresse, key);
         if (!line.empty())
             lines.push_back(std::move(line));
     }
-    std::u16string town = Trim(Trim(Adresse.Val(u"PLZ")) + u" " + Trim(Adresse.Val(u"Ort")));
+    std::u16string town = Trim(HeaderValue(Adresse, u"PLZ") + u" " + HeaderValue(Adresse, u"Ort"));
     if (!town.empty())
         lines.push_back(std::move(town));
     return lines;
@@ -161,8 +167,8 @@ std::unique_ptr<TGaebDoc> TP2Builder::Build(const TP2Node& Root)
     if (const TP2Node* info = base->Child(u"GAEBInfo"))
         doc->ProgSystem = Trim(info->Val(u"ProgSystem"));
     if (const TP2Node* prj = base->Child(u"PrjInfo")) {
-        doc->PrjName = Trim(prj->Val(u"Name"));
-        doc->PrjBez = Trim(prj->Val(u"Bez"));
+        doc->PrjName = HeaderValue(*prj, u"Name");
+        doc->PrjBez = HeaderValue(*prj, u"Bez");
         doc->Waehrung = Trim(prj->Val(u"Wae"));
     }
 
@@ -176,7 +182,7 @@ std::unique_ptr<TGaebDoc> TP2Builder::Build(const TP2Node& Root)
             doc->Waehrung = std::move(wae);
     }
     if (const TP2Node* ag = vergabe->Child(u"AG")) {
-        doc->VergNr = Trim(ag->Val(u"VergNr"));
+        doc->VergNr = HeaderValue(*ag, u"VergNr");
         if (const TP2Node* adresse = ag->Child(u"Adresse"))
             doc->AGAdresse = ReadAddress(*adresse);
     }
@@ -188,8 +194,8 @@ std::unique_ptr<TGaebDoc> TP2Builder::Build(const TP2Node& Root)
     if (!lv)
         return doc;
     if (const TP2Node* lvInfo = lv->Child(u"LVInfo")) {
-        doc->LVName = Trim(lvInfo->Val(u"Name"));
-        doc->LVBez = Trim(lvInfo->Val(u"Bez"));
+        doc->LVName = HeaderValue(*lvInfo, u"Name");
+        doc->LVBez = HeaderValue(*lvInfo, u"Bez");
         doc->LVDatum = Trim(lvInfo->Val(u"Datum"));
         // The index letter has no width of its own: it is whatever follows the last part.
         for (const auto& glied : lvInfo->Children)

@@ -36,41 +36,6 @@ std::u16string P2Bedarf(const std::u16string& Raw)
     return Raw;
 }
 
-// Header values (project, LV, client and bidder fields) are read as stored,
-// character references included; escaping their "&" again would add one more
-// "#38;" on every save. An "&" that already starts a reference stays.
-std::u16string EscapeHeaderValue(std::u16string_view S)
-{
-    std::u16string out;
-    out.reserve(S.size());
-    for (std::size_t i = 0; i < S.size(); ++i) {
-        if (S[i] != u'&') {
-            out += S[i];
-            continue;
-        }
-        std::size_t j = i + 1;
-        if (j < S.size() && S[j] == u'#') {
-            ++j;
-            bool hex = j < S.size() && (S[j] == u'x' || S[j] == u'X');
-            if (hex)
-                ++j;
-            std::size_t digits = j;
-            while (j < S.size() && ((S[j] >= u'0' && S[j] <= u'9') || (hex && ((S[j] >= u'a' && S[j] <= u'f') || (S[j] >= u'A' && S[j] <= u'F')))))
-                ++j;
-            if (j == digits)
-                j = S.size();
-        } else {
-            std::size_t name = j;
-            while (j < S.size() && ((S[j] >= u'a' && S[j] <= u'z') || (S[j] >= u'A' && S[j] <= u'Z') || (S[j] >= u'0' && S[j] <= u'9')))
-                ++j;
-            if (j == name)
-                j = S.size();
-        }
-        out += (j < S.size() && S[j] == u';') ? u"&" : u"&#38;";
-    }
-    return out;
-}
-
 // The next CR or LF from From on (a plain loop: find_first_of tests every
 // character against the set, which is slow on long RTF texts).
 std::size_t FindLineEnd(std::u16string_view S, std::size_t From)
@@ -228,8 +193,8 @@ void TP2Writer::WriteHeader()
     EndBlock(u"GAEBInfo");
 
     BeginBlock(u"PrjInfo");
-    WriteKey(u"Name", EscapeHeaderValue(Doc->PrjName));
-    WriteKey(u"Bez", EscapeHeaderValue(Doc->PrjBez));
+    WriteKey(u"Name", EscapeAmp(Doc->PrjName));
+    WriteKey(u"Bez", EscapeAmp(Doc->PrjBez));
     WriteKey(u"Wae", Currency);
     if (IsEuro(Currency))
         WriteKey(u"WaeBez", u"Euro");
@@ -265,18 +230,18 @@ void TP2Writer::WriteVergabe()
             if (!Doc->AGAdresse.empty() || !Doc->VergNr.empty()) {
                 BeginBlock(u"AG");
                 if (!Doc->VergNr.empty())
-                    WriteKey(u"VergNr", EscapeHeaderValue(Doc->VergNr));
+                    WriteKey(u"VergNr", EscapeAmp(Doc->VergNr));
                 if (!Doc->AGAdresse.empty()) {
                     BeginBlock(u"Adresse");
                     const auto& lines = Doc->AGAdresse;
                     for (std::size_t i = 0; i < lines.size() && i < 4; ++i)
-                        WriteKey(u"Name" + IntText(static_cast<int>(i) + 1), EscapeHeaderValue(lines[i]));
+                        WriteKey(u"Name" + IntText(static_cast<int>(i) + 1), EscapeAmp(lines[i]));
                     // A fifth and sixth line (an XML address holds up to six)
                     // go to street and town, where the reader finds them again.
                     if (lines.size() > 4)
-                        WriteKey(u"Strasse", EscapeHeaderValue(lines[4]));
+                        WriteKey(u"Strasse", EscapeAmp(lines[4]));
                     if (lines.size() > 5)
-                        WriteKey(u"Ort", EscapeHeaderValue(lines[5]));
+                        WriteKey(u"Ort", EscapeAmp(lines[5]));
                     EndBlock(u"Adresse");
                 }
                 EndBlock(u"AG");
@@ -299,7 +264,7 @@ void TP2Writer::WriteVergabe()
             {u"PLZ", &Doc->BieterPLZ}, {u"Ort", &Doc->BieterOrt}};
         for (const auto& [key, value] : fields)
             if (!value->empty())
-                WriteKey(key, EscapeHeaderValue(*value));
+                WriteKey(key, EscapeAmp(*value));
         EndBlock(u"Adresse");
         EndBlock(u"AN");
     }
@@ -314,8 +279,8 @@ void TP2Writer::WriteVergabe()
 void TP2Writer::WriteLVInfo()
 {
     BeginBlock(u"LVInfo");
-    WriteKey(u"Name", EscapeHeaderValue(Doc->LVName));
-    WriteKey(u"Bez", EscapeHeaderValue(Doc->LVBez));
+    WriteKey(u"Name", EscapeAmp(Doc->LVName));
+    WriteKey(u"Bez", EscapeAmp(Doc->LVBez));
     if (!Doc->LVDatum.empty())
         WriteKey(u"Datum", Doc->LVDatum);
     if (Mode == wmAngebot)

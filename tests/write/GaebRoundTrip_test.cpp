@@ -148,6 +148,33 @@ TEST(GaebRoundTrip, BothFormatsAndConversionsKeepTheDocument)
     }
 }
 
+// GAEB 2000 stores an "&" of a plain value as "&#38;"; reading must decode it,
+// or every save and every conversion would show the reference as text.
+TEST(GaebRoundTrip, AmpersandsInHeaderValues)
+{
+    std::string dir = MakeTempDir();
+    auto made = MakeSampleDoc(true);
+    made->PrjName = U("Müller & Söhne");
+    made->LVBez = u"R&D";
+    made->VergNr = u"A&B-1";
+    made->AGAdresse = {U("Bau & Boden GmbH"), U("Weg 1"), u"12345 Ort"};
+    for (const char* chain : {"P83 P83", "P83 X83", "X83 P83"}) {
+        SCOPED_TRACE(chain);
+        std::istringstream steps(chain);
+        std::string ext;
+        std::unique_ptr<TGaebDoc> cur;
+        int n = 0;
+        while (steps >> ext)
+            cur = SaveAndLoad(cur ? *cur : *made, dir + "/amp" + std::to_string(n++) + "." + ext);
+        EXPECT_EQ(S8(cur->PrjName), "Müller & Söhne");
+        EXPECT_EQ(cur->LVBez, u"R&D");
+        EXPECT_EQ(cur->VergNr, u"A&B-1");
+        EXPECT_EQ(cur->AGAdresse, made->AGAdresse);
+    }
+    SaveGaebFile(*made, dir + "/amp.P83", wmSave);
+    EXPECT_NE(ReadTextFile(dir + "/amp.P83").find("[Name]M\xFCller &#38; S\xF6hne[end]"), std::string::npos);
+}
+
 TEST(GaebRoundTrip, UnchangedTextsComeBackByteIdentical)
 {
     std::string dir = MakeTempDir();
