@@ -27,9 +27,7 @@ void CheckItems(const std::vector<std::unique_ptr<TGaebItem>>& Items, const TGae
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size)
 {
     const std::string_view bytes(reinterpret_cast<const char*>(Data), Size);
-    std::unique_ptr<TP2Node> root = ParseP2000(DecodeP2000Text(bytes));
-    std::unique_ptr<TGaebDoc> doc = TP2Builder().Build(*root);
-    doc->SourceTree = std::move(root);
+    std::unique_ptr<TGaebDoc> doc = BuildP2000Doc(ParseP2000(DecodeP2000Text(bytes)));
     CheckItems(doc->Items, nullptr);
     volatile double total = doc->Total();
     (void)total;

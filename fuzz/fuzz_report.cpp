@@ -15,9 +15,7 @@ using namespace ReportGeometry;
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size)
 {
     const std::string_view bytes(reinterpret_cast<const char*>(Data), Size);
-    std::unique_ptr<TP2Node> root = ParseP2000(DecodeP2000Text(bytes));
-    std::unique_ptr<TGaebDoc> doc = TP2Builder().Build(*root);
-    doc->SourceTree = std::move(root);
+    std::unique_ptr<TGaebDoc> doc = BuildP2000Doc(ParseP2000(DecodeP2000Text(bytes)));
 
     TReport report(*doc, u"fuzz.P83", true);
     report.KeepJournal = true;

@@ -39,9 +39,7 @@ void CheckXml(const std::u16string& Text)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size)
 {
     const std::string_view bytes(reinterpret_cast<const char*>(Data), Size);
-    std::unique_ptr<TP2Node> root = ParseP2000(DecodeP2000Text(bytes));
-    std::unique_ptr<TGaebDoc> doc = TP2Builder().Build(*root);
-    doc->SourceTree = std::move(root);
+    std::unique_ptr<TGaebDoc> doc = BuildP2000Doc(ParseP2000(DecodeP2000Text(bytes)));
 
     const std::size_t items = CountItems(doc->Items);
     const std::u16string p2 = WriteP2000Text(*doc, wmSave);

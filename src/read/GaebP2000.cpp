@@ -80,7 +80,12 @@ std::unique_ptr<TGaebDoc> LoadP2000(const std::string& FileName)
         TBytes().swap(bytes);
         root = ParseP2000(text);
     }
-    std::unique_ptr<TGaebDoc> doc = TP2Builder().Build(*root);
-    doc->SourceTree = std::move(root);
+    return BuildP2000Doc(std::move(root));
+}
+
+std::unique_ptr<TGaebDoc> BuildP2000Doc(std::unique_ptr<TP2Node> Root)
+{
+    std::unique_ptr<TGaebDoc> doc = TP2Builder().Build(*Root);
+    doc->SourceTree = std::move(Root);
     return doc;
 }

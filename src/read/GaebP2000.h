@@ -17,6 +17,8 @@ std::u16string DecodeP2000Text(std::string_view Bytes);
 std::unique_ptr<TP2Node> ParseP2000(std::u16string_view Text);
 // Raises EGaebError naming the file when it cannot be read.
 std::unique_ptr<TGaebDoc> LoadP2000(const std::string& FileName);
+// The document of a parsed file; it takes over the tree as its SourceTree.
+std::unique_ptr<TGaebDoc> BuildP2000Doc(std::unique_ptr<TP2Node> Root);
 
 // Builds a document from the block tree of one GAEB 2000 file. Create one per
 // file and call Build once. Build reports nothing: missing blocks and keys

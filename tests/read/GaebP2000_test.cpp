@@ -34,10 +34,7 @@ std::string Dump(const TP2Node& Node)
 
 std::unique_ptr<TGaebDoc> BuildFromText(std::string_view Utf8)
 {
-    std::unique_ptr<TP2Node> root = ParseP2000(U(Utf8));
-    std::unique_ptr<TGaebDoc> doc = TP2Builder().Build(*root);
-    doc->SourceTree = std::move(root);
-    return doc;
+    return BuildP2000Doc(ParseP2000(U(Utf8)));
 }
 
 std::vector<std::string> ParaTexts(const TRichText& Paras)
