@@ -93,6 +93,86 @@ TGaebItem* TGaebItem::AddChild(TGaebItemKind AKind)
     return Children.back().get();
 }
 
+void TGaebItem::SetOZ(std::u16string_view AOZ)
+{
+    OZ = AOZ;
+    OZRaw.clear();
+}
+
+void TGaebItem::SetKurztext(std::u16string_view AText)
+{
+    Kurztext = AText;
+}
+
+void TGaebItem::SetLangtext(TRichText AParas)
+{
+    Langtext = std::move(AParas);
+    LangtextEdited = true;
+}
+
+void TGaebItem::SetMenge(double AMenge)
+{
+    Menge = AMenge;
+    HasMenge = true;
+    HasGP = false;
+}
+
+void TGaebItem::ClearMenge()
+{
+    HasMenge = false;
+    HasGP = false;
+}
+
+void TGaebItem::SetME(std::u16string_view AME)
+{
+    ME = AME;
+}
+
+void TGaebItem::SetEP(double AEP)
+{
+    EP = AEP;
+    HasEP = true;
+    HasGP = false;
+}
+
+void TGaebItem::ClearEP()
+{
+    HasEP = false;
+    HasGP = false;
+}
+
+TItemEditState TItemEditState::Of(const TGaebItem& Item)
+{
+    TItemEditState s;
+    s.OZ = Item.OZ;
+    s.OZRaw = Item.OZRaw;
+    s.Kurztext = Item.Kurztext;
+    s.ME = Item.ME;
+    s.Langtext = Item.Langtext;
+    s.LangtextEdited = Item.LangtextEdited;
+    s.Menge = Item.Menge;
+    s.EP = Item.EP;
+    s.HasMenge = Item.HasMenge;
+    s.HasEP = Item.HasEP;
+    s.HasGP = Item.HasGP;
+    return s;
+}
+
+void TItemEditState::ApplyTo(TGaebItem& Item) const
+{
+    Item.OZ = OZ;
+    Item.OZRaw = OZRaw;
+    Item.Kurztext = Kurztext;
+    Item.ME = ME;
+    Item.Langtext = Langtext;
+    Item.LangtextEdited = LangtextEdited;
+    Item.Menge = Menge;
+    Item.EP = EP;
+    Item.HasMenge = HasMenge;
+    Item.HasEP = HasEP;
+    Item.HasGP = HasGP;
+}
+
 int TGaebItem::Depth() const
 {
     int d = 0;

@@ -159,11 +159,41 @@ public:
     std::vector<std::unique_ptr<TGaebItem>> Children;
 
     TGaebItem* AddChild(TGaebItemKind AKind);
+
+    // Edits as the editor makes them. Each keeps the raw values of the source
+    // consistent: a new OZ drops OZRaw (the writer forms it anew), a new long
+    // text marks LangtextEdited, a new quantity or unit price drops a total
+    // price given by the file (the total is EP x Menge from then on).
+    void SetOZ(std::u16string_view AOZ);
+    void SetKurztext(std::u16string_view AText);
+    void SetLangtext(TRichText AParas);
+    void SetMenge(double AMenge);
+    void ClearMenge();
+    void SetME(std::u16string_view AME);
+    void SetEP(double AEP);
+    void ClearEP();
+    // Writers give back the source's raw text exactly while these hold.
+    bool KurztextUnchanged() const { return Kurztext == KurztextOrig; }
+    bool LangtextUnchanged() const { return !LangtextEdited; }
     int Depth() const;
     // The total of this item taken as a position (EP x Menge rounded, else GP).
     bool PosTotal(double& Value) const;
     double Total() const;
     bool HasPrices() const;
+};
+
+// The values of an item that editing changes, raw fields included: taken
+// before an edit and put back to undo it exactly.
+struct TItemEditState {
+    std::u16string OZ, OZRaw, Kurztext, ME;
+    TRichText Langtext;
+    bool LangtextEdited = false;
+    double Menge = 0, EP = 0;
+    bool HasMenge = false, HasEP = false, HasGP = false;
+
+    static TItemEditState Of(const TGaebItem& Item);
+    void ApplyTo(TGaebItem& Item) const;
+    bool operator==(const TItemEditState&) const = default;
 };
 
 class TGaebDoc {
