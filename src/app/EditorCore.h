@@ -1,0 +1,172 @@
+#pragma once
+
+// The editor window without a toolkit: the open document and everything
+// derived from it for display (rows, cell texts and looks, the detail pane,
+// the totals line, the caption), the editing operations with undo, and the file
+// commands. The window builds controls, forwards every event here and copies
+// the display slots of View() into its controls after each call; nothing here
+// depends on how it draws.
+
+#include "app/EditorHost.h"
+#include "app/UndoStack.h"
+#include "model/GaebModel.h"
+#include "model/LvCells.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class TAppSettings;
+
+enum class TCellAlign { Left, Right };
+
+// How one table cell is painted. Colours are ARGB.
+struct TCellStyle {
+    int FontSize = 13;
+    bool Bold = false;
+    bool Italic = false;
+    std::uint32_t TextColor = 0xFF000000;
+    std::uint32_t Background = 0xFFFFFFFF;
+    TCellAlign Align = TCellAlign::Left;
+    int PadLeft = 6; // text rectangle inset from the cell's left edge (indent included)
+    int PadRight = 6;
+};
+
+// The display slots the window copies into its controls. Named after the controls.
+struct TEditorView {
+    std::u16string Caption = u"Brisolt Editor";
+    std::u16string lblFile = u"Keine Datei geöffnet";
+    bool lblOpenVisible = true;
+    std::u16string lblDetailHead;
+    std::u16string lblDetailInfo;
+    std::u16string memoLang;
+    bool memoLangReadOnly = true;
+    bool lblLangHintVisible = false;
+    std::u16string lblNetto;
+    std::u16string lblUSt;
+    std::u16string lblBrutto;
+    std::u16string edtUSt;         // set when the window is built
+    bool EditMode = false;         // chkEdit, miEdit's check mark, the five editing buttons
+    bool CanUndo = false;
+    bool CanRedo = false;
+    std::u16string UndoText = u"Rückgängig";   // "Rückgängig: EP 01.02.0010"
+    std::u16string RedoText = u"Wiederholen";
+    int SelectedRow = -1; // the table's current cell
+    int SelectedCol = 1;
+    // Bumped when the rows were rebuilt (row count or order may differ) and when
+    // cell texts may have changed; the window reloads or repaints its table.
+    std::uint64_t RowsVersion = 0;
+    std::uint64_t CellsVersion = 0;
+    std::u16string FindStatus; // "Nicht gefunden" after a search without a hit
+};
+
+class TEditorCore {
+public:
+    static constexpr const char16_t* ProgramName = u"Brisolt Editor";
+
+    TEditorCore(IEditorHost& AHost, TAppSettings& ASettings);
+    ~TEditorCore();
+    TEditorCore(const TEditorCore&) = delete;
+    TEditorCore& operator=(const TEditorCore&) = delete;
+
+    const TEditorView& View() const { return FView; }
+    const TGaebDoc* Document() const { return Doc.get(); }
+    bool Modified() const { return FModified; }
+    bool EditMode() const { return FEditMode; }
+    const std::string& SourceFile() const { return FSourceFile; }
+    const std::string& SaveFile() const { return FSaveFile; }
+    TGaebItem* Current() const { return FCurrent; }
+    const TGaebItem* VorbItem() const { return FVorbItem.get(); }
+
+    // --- State and display ---
+    void SetDocument(std::unique_ptr<TGaebDoc> ADoc, const std::string& AFileName);
+    void RebuildRows(TGaebItem* ASelect);
+    void FillRow(int Index);
+    void RefreshRows();
+    int RowCount() const { return static_cast<int>(Rows.size()); }
+    TGaebItem* RowItem(int Index) const;
+    int RowOf(const TGaebItem* AItem) const;
+    std::vector<std::unique_ptr<TGaebItem>>& OwnerList(TGaebItem& AItem);
+    bool CellEditable(int ACol, int ARow) const;
+    std::u16string CellText(int ACol, int ARow) const;
+    TCellStyle CellStyle(int ACol, int ARow) const;
+    void ShowDetail(TGaebItem* AItem);
+    void UpdateTotals();
+    void SetModified(bool Value);
+    void UpdateTitle();
+    static std::u16string LangtextToMemo(const TRichText& Paras);
+    static bool ParseUserNumber(std::u16string_view S, double& V);
+
+    // --- Events of the window ---
+    void GridSelectCell(int ACol, int ARow);
+    // A committed cell edit with the editor's text.
+    void GridEditingDone(int ACol, int ARow, std::u16string_view AText);
+    // Every change of the long-text editor with its whole text.
+    void MemoChange(std::u16string_view AText);
+    // The VAT rate box was committed with this text.
+    void UStChange(std::u16string_view AText);
+    void EditCheckChange(bool Checked);
+    // The next row below ARow whose ACol cell is editable, -1 when none (Enter in a price cell).
+    int NextEditableRow(int ACol, int ARow) const;
+    // Selects the next (or previous) row, from the selected one on and wrapping
+    // around, whose OZ, short text or long text contains AText, ignoring case.
+    // False and FindStatus "Nicht gefunden" when no row has it.
+    bool FindNext(std::u16string_view AText, bool Forward);
+    // First tick of the start timer with the program's parameters (without the program).
+    void StartTimer(const std::vector<std::string>& Args);
+    // Files dropped on the window; only the first is opened.
+    void DropFiles(const std::vector<std::string>& Files);
+    // The window asks whether it may close.
+    bool FormCloseQuery();
+
+    // --- Editing ---
+    void ToggleEditMode();
+    void ApplyEditMode();
+    void NewPosition();
+    void NewTitle();
+    void DeleteCurrent();
+    void MoveCurrent(int Delta);
+    static std::u16string NextOZ(std::u16string_view AOZ);
+    void CmdUndo();
+    void CmdRedo();
+
+    // --- File commands ---
+    bool ConfirmDiscard();
+    bool OpenFile(const std::string& AFileName);
+    void CmdOpen();
+    bool SaveTo(const std::string& AFileName);
+    void CmdSave();
+    void CmdSaveAs();
+    void CmdExport();
+    void CmdPdf();
+    void CmdBidder();
+    void CmdAbout();
+    void CmdExit();
+    void CmdExportPriceCsv();
+    void CmdImportPriceCsv();
+    void CopyBidder();
+    static std::u16string GaebFilePatterns();
+
+private:
+    // Fields in the order of the window's state.
+    std::unique_ptr<TGaebDoc> Doc;
+    std::unique_ptr<TGaebItem> FVorbItem;
+    std::vector<TGaebItem*> Rows;
+    std::string FSourceFile;
+    std::string FSaveFile;
+    bool FModified = false;
+    bool FEditMode = false;
+    bool FUpdating = false;
+    TGaebItem* FCurrent = nullptr;
+
+    IEditorHost& Host;
+    TAppSettings& FSettings;
+    TEditorView FView;
+    TUndoStack FUndo;
+
+    void ShowError(std::u16string_view Intro, const std::exception& E);
+    void SaveSettings();
+    void AfterUndoChange();
+    void UpdateUndoView();
+};
