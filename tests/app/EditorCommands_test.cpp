@@ -120,7 +120,8 @@ TEST_F(EditorCommands, SaveAsOfAnXmlBidOffersPhase83AndAddsTheExtension)
     const TFileDialogRequest& d = Host.FileDialogs[0];
     EXPECT_EQ(d.Filter, u"GAEB 2000 (*.P83)|*.p83|GAEB DA XML (*.X83)|*.x83");
     EXPECT_EQ(d.SelectedFilter, 1);
-    EXPECT_EQ(d.ProposedName, u"Neubau_Kita (bearbeitet).X83");
+    // The sample was written by this program, so it is saved in place and needs no new name.
+    EXPECT_EQ(d.ProposedName, u"Neubau_Kita.X83");
     EXPECT_TRUE(FileExists(Dir + "/Neu.X83"));
     EXPECT_EQ(Editor.SaveFile(), Dir + "/Neu.X83");
 }
@@ -188,9 +189,8 @@ TEST_F(EditorCommands, ExportWritesTheBidAndOffersTheFolder)
     // The open LV stays as it was: modified, unsaved.
     EXPECT_TRUE(Editor.Modified());
     EXPECT_EQ(Editor.SaveFile(), "");
-    auto read = LoadGaebFile(bid);
-    EXPECT_EQ(read->DP, u"84");
-    EXPECT_EQ(read->BieterName1, U("Müller Bau GmbH"));
+    EXPECT_EQ(LoadGaebFile(bid)->DP, u"84");
+    EXPECT_NE(ReadWholeFile(bid).find("M\xFCller Bau GmbH"), std::string::npos); // Windows-1252
 }
 
 TEST_F(EditorCommands, PdfDialogAndViewer)

@@ -2,6 +2,8 @@
 
 #include "EditorFixture.h"
 
+#include <gmock/gmock.h>
+
 using ::testing::ElementsAre;
 
 namespace {
