@@ -10,6 +10,14 @@ packages=(
   qpdf poppler-utils libxml2-utils locales
   imagemagick python3 # PNG tests: the reference decoder (python3) and its cross-check (ImageMagick)
   chromium # headless browser for the bid-form test in the pdf.js viewer (tests/viewer)
+  # The editor: Qt 6 Widgets and Test (qt6-base-dev pulls libqt6test6), Qt's German texts,
+  # the platform plugins, a font that Qt's offscreen platform can find.
+  qt6-base-dev qt6-translations-l10n qt6-qpa-plugins fonts-dejavu-core
+  # Its window tests: a virtual X server, key input and the accessibility bus a screen reader reads.
+  xvfb xauth xdotool at-spi2-core python3-pyatspi dbus
+  # The .deb and its checks: dpkg-shlibdeps (dpkg-dev, file), fakeroot, desktop-file-validate,
+  # update-mime-database (shared-mime-info).
+  dpkg-dev file fakeroot desktop-file-utils shared-mime-info
 )
 
 missing=()
