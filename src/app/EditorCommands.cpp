@@ -59,6 +59,29 @@ void CollectPrices(const std::vector<std::unique_ptr<TGaebItem>>& Items, std::ve
 
 } // namespace
 
+bool TEditorCore::HasDocumentOrSay()
+{
+    if (Doc)
+        return true;
+    Host.ShowMessage({TDlgType::Plain, u"Bitte zuerst eine GAEB-Datei öffnen.", kOK, TDlgButton::OK});
+    return false;
+}
+
+std::string TEditorCore::AskSaveName(TFileDialogRequest Request, const std::u16string& Ext0, const std::u16string& Ext1)
+{
+    Request.Save = true;
+    Request.OverwritePrompt = true;
+    if (Request.StartDir.empty())
+        Request.StartDir = FolderOf(FSourceFile);
+    const TFileDialogResult res = Host.ShowFileDialog(Request);
+    if (!res.Accepted)
+        return {};
+    // A name typed without extension gets the one of the filter entry selected at that moment.
+    if (HasExtension(res.Path))
+        return res.Path;
+    return res.Path + U16ToUtf8(res.SelectedFilter == 1 ? Ext1 : Ext0);
+}
+
 bool TEditorCore::ConfirmDiscard()
 {
     if (!Doc || !FModified)
@@ -152,21 +175,14 @@ void TEditorCore::CmdSaveAs()
         return;
     const std::u16string phase = Doc->DP.empty() || Doc->DP == u"84" ? std::u16string(u"83") : Doc->DP;
     TFileDialogRequest r;
-    r.Save = true;
     r.Title = u"LV speichern unter";
     r.Filter = Replace(u"GAEB 2000 (*.P%s)|*.p%s|GAEB DA XML (*.X%s)|*.x%s", u"%s", phase);
     r.SelectedFilter = Doc->FileFormat == gfXml ? 1 : 0;
     r.ProposedName = FileStem(FSourceFile) + (FSaveFile.empty() ? u" (bearbeitet)" : u"") +
                      (r.SelectedFilter == 1 ? u".X" : u".P") + phase;
-    r.StartDir = FolderOf(FSourceFile);
-    r.OverwritePrompt = true;
-    const TFileDialogResult res = Host.ShowFileDialog(r);
-    if (!res.Accepted)
-        return;
-    std::string name = res.Path;
-    if (!HasExtension(name))
-        name += U16ToUtf8((res.SelectedFilter == 1 ? u".X" : u".P") + phase);
-    SaveTo(name);
+    const std::string name = AskSaveName(r, u".P" + phase, u".X" + phase);
+    if (!name.empty())
+        SaveTo(name);
 }
 
 void TEditorCore::CmdPdf()
@@ -174,19 +190,13 @@ void TEditorCore::CmdPdf()
     if (!Doc)
         return;
     TFileDialogRequest r;
-    r.Save = true;
     r.Title = u"PDF speichern unter";
     r.Filter = u"PDF-Dokument|*.pdf";
     r.DefaultExt = u"pdf";
-    r.StartDir = FolderOf(FSourceFile);
     r.ProposedName = FileStem(FSourceFile) + u".pdf";
-    r.OverwritePrompt = true;
-    const TFileDialogResult res = Host.ShowFileDialog(r);
-    if (!res.Accepted)
+    const std::string name = AskSaveName(r, u".pdf", u".pdf");
+    if (name.empty())
         return;
-    std::string name = res.Path;
-    if (!HasExtension(name))
-        name += ".pdf";
     try {
         CreateLvPdf(*Doc, name, FileNamePart(FSourceFile), true, Host.Now());
     } catch (const std::exception& e) {
@@ -212,10 +222,8 @@ void TEditorCore::CopyBidder()
 
 void TEditorCore::CmdExport()
 {
-    if (!Doc) {
-        Host.ShowMessage({TDlgType::Plain, u"Bitte zuerst eine GAEB-Datei öffnen.", kOK, TDlgButton::OK});
+    if (!HasDocumentOrSay())
         return;
-    }
     if (FSettings.BieterName1.empty() &&
         !TBieterForm::Execute(Host, FSettings, u"Bitte geben Sie Ihre Firmendaten für die Angebotsdatei an."))
         return;
@@ -226,19 +234,13 @@ void TEditorCore::CmdExport()
             return;
     }
     TFileDialogRequest r;
-    r.Save = true;
     r.Title = u"Angebotsdatei (DA 84) exportieren";
     r.Filter = u"GAEB 2000 Angebot (*.P84)|*.p84|GAEB DA XML Angebot (*.X84)|*.x84";
     r.SelectedFilter = Doc->FileFormat == gfXml ? 1 : 0;
     r.ProposedName = FileStem(FSourceFile) + (r.SelectedFilter == 1 ? u".X84" : u".P84");
-    r.StartDir = FolderOf(FSourceFile);
-    r.OverwritePrompt = true;
-    const TFileDialogResult res = Host.ShowFileDialog(r);
-    if (!res.Accepted)
+    const std::string name = AskSaveName(r, u".P84", u".X84");
+    if (name.empty())
         return;
-    std::string name = res.Path;
-    if (!HasExtension(name))
-        name += res.SelectedFilter == 1 ? ".X84" : ".P84";
     CopyBidder();
     try {
         SaveGaebFile(*Doc, name, wmAngebot, Host.Now());
@@ -295,24 +297,16 @@ bool TEditorCore::FormCloseQuery()
 
 void TEditorCore::CmdExportPriceCsv()
 {
-    if (!Doc) {
-        Host.ShowMessage({TDlgType::Plain, u"Bitte zuerst eine GAEB-Datei öffnen.", kOK, TDlgButton::OK});
+    if (!HasDocumentOrSay())
         return;
-    }
     TFileDialogRequest r;
-    r.Save = true;
     r.Title = u"Preisvorlage exportieren";
     r.Filter = u"CSV-Datei (Semikolon getrennt)|*.csv";
     r.DefaultExt = u"csv";
-    r.StartDir = FolderOf(FSourceFile);
     r.ProposedName = FileStem(FSourceFile) + u".Preise.csv";
-    r.OverwritePrompt = true;
-    const TFileDialogResult res = Host.ShowFileDialog(r);
-    if (!res.Accepted)
+    const std::string name = AskSaveName(r, u".csv", u".csv");
+    if (name.empty())
         return;
-    std::string name = res.Path;
-    if (!HasExtension(name))
-        name += ".csv";
     try {
         WritePriceCsvTemplate(*Doc, name);
     } catch (const std::exception& e) {
@@ -325,10 +319,8 @@ void TEditorCore::CmdExportPriceCsv()
 
 void TEditorCore::CmdImportPriceCsv()
 {
-    if (!Doc) {
-        Host.ShowMessage({TDlgType::Plain, u"Bitte zuerst eine GAEB-Datei öffnen.", kOK, TDlgButton::OK});
+    if (!HasDocumentOrSay())
         return;
-    }
     TFileDialogRequest r;
     r.Title = u"Preise importieren";
     r.Filter = u"CSV-Dateien|*.csv|Alle Dateien|*.*";

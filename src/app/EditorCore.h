@@ -166,6 +166,15 @@ private:
     TUndoStack FUndo;
 
     void ShowError(std::u16string_view Intro, const std::exception& E);
+    // Without a document: says so and answers false.
+    bool HasDocumentOrSay();
+    // A save dialog (overwrite question, the source's folder unless given);
+    // empty when cancelled. Ext0/Ext1 complete a name typed without extension
+    // by the filter entry selected.
+    std::string AskSaveName(TFileDialogRequest Request, const std::u16string& Ext0, const std::u16string& Ext1);
+    int IndexInOwner(TGaebItem& AItem);
+    // Puts a new item into Parent's list at Index as one undoable step and selects it.
+    void InsertNew(std::unique_ptr<TGaebItem> AItem, TGaebItem* Parent, std::size_t Index, std::u16string_view StepName);
     void SaveSettings();
     void AfterUndoChange(const TUndoStep& Step, bool Redone);
     void UpdateUndoView();

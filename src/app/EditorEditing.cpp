@@ -78,10 +78,7 @@ void TEditorCore::NewPosition()
 {
     if (!Doc)
         return;
-    if (!FEditMode) {
-        FEditMode = true;
-        ApplyEditMode();
-    }
+    EditCheckChange(true);
     TGaebItem* cur = FCurrent == FVorbItem.get() ? nullptr : FCurrent;
     TGaebItem* parent = nullptr;
     std::size_t index = Doc->Items.size();
@@ -90,8 +87,7 @@ void TEditorCore::NewPosition()
         index = cur->Children.size();
     } else if (cur) {
         parent = cur->Parent;
-        auto& list = OwnerList(*cur);
-        index = static_cast<std::size_t>(std::find_if(list.begin(), list.end(), [&](const auto& p) { return p.get() == cur; }) - list.begin()) + 1;
+        index = static_cast<std::size_t>(IndexInOwner(*cur)) + 1;
     }
     auto& list = ChildList(*Doc, parent);
     auto item = std::make_unique<TGaebItem>(gkPosition);
@@ -107,30 +103,15 @@ void TEditorCore::NewPosition()
     item->ME = u"St";
     item->Menge = 1;
     item->HasMenge = true;
-    TGaebItem* added = item.get();
-    list.insert(list.begin() + static_cast<std::ptrdiff_t>(index), std::move(item));
-
-    TUndoStep step;
-    step.Kind = TUndoStep::usInsert;
-    step.Name = u"Neue Position " + added->OZ;
-    step.Parent = parent;
-    step.Index = static_cast<int>(index);
-    step.Item = added;
-    FUndo.Push(std::move(step));
-    SetModified(true);
-    RebuildRows(added);
-    UpdateTotals();
-    UpdateUndoView();
+    const std::u16string name = u"Neue Position " + item->OZ;
+    InsertNew(std::move(item), parent, index, name);
 }
 
 void TEditorCore::NewTitle()
 {
     if (!Doc)
         return;
-    if (!FEditMode) {
-        FEditMode = true;
-        ApplyEditMode();
-    }
+    EditCheckChange(true);
     TGaebItem* cur = FCurrent == FVorbItem.get() ? nullptr : FCurrent;
     if (cur && cur->Kind != gkBereich)
         cur = cur->Parent;
@@ -138,8 +119,7 @@ void TEditorCore::NewTitle()
     TGaebItem* parent = nullptr;
     std::size_t index = Doc->Items.size();
     if (cur) {
-        auto& siblings = OwnerList(*cur);
-        index = static_cast<std::size_t>(std::find_if(siblings.begin(), siblings.end(), [&](const auto& p) { return p.get() == cur; }) - siblings.begin()) + 1;
+        index = static_cast<std::size_t>(IndexInOwner(*cur)) + 1;
         parent = cur->Parent;
         item->OZ = NextOZ(cur->OZ);
     } else {
@@ -148,19 +128,32 @@ void TEditorCore::NewTitle()
     }
     item->Parent = parent;
     item->Kurztext = u"Neuer Titel";
-    TGaebItem* added = item.get();
-    auto& list = ChildList(*Doc, parent);
-    list.insert(list.begin() + static_cast<std::ptrdiff_t>(index), std::move(item));
+    const std::u16string name = u"Neuer Titel " + item->OZ;
+    InsertNew(std::move(item), parent, index, name);
+}
 
+int TEditorCore::IndexInOwner(TGaebItem& AItem)
+{
+    auto& list = OwnerList(AItem);
+    return static_cast<int>(
+        std::find_if(list.begin(), list.end(), [&](const auto& p) { return p.get() == &AItem; }) - list.begin());
+}
+
+void TEditorCore::InsertNew(std::unique_ptr<TGaebItem> AItem, TGaebItem* Parent, std::size_t Index, std::u16string_view StepName)
+{
+    TGaebItem* added = AItem.get();
+    auto& list = ChildList(*Doc, Parent);
+    list.insert(list.begin() + static_cast<std::ptrdiff_t>(Index), std::move(AItem));
     TUndoStep step;
     step.Kind = TUndoStep::usInsert;
-    step.Name = u"Neuer Titel " + added->OZ;
-    step.Parent = parent;
-    step.Index = static_cast<int>(index);
+    step.Name = StepName;
+    step.Parent = Parent;
+    step.Index = static_cast<int>(Index);
     step.Item = added;
     FUndo.Push(std::move(step));
     SetModified(true);
     RebuildRows(added);
+    UpdateTotals();
     UpdateUndoView();
 }
 
@@ -182,8 +175,7 @@ void TEditorCore::DeleteCurrent()
         TDlgButton::Yes)
         return;
     auto& list = OwnerList(*cur);
-    const std::size_t i =
-        static_cast<std::size_t>(std::find_if(list.begin(), list.end(), [&](const auto& p) { return p.get() == cur; }) - list.begin());
+    const auto i = static_cast<std::size_t>(IndexInOwner(*cur));
     TGaebItem* select = i + 1 < list.size() ? list[i + 1].get() : i == 0 ? cur->Parent : list[i - 1].get();
 
     FCurrent = nullptr;
@@ -208,7 +200,7 @@ void TEditorCore::MoveCurrent(int Delta)
         return;
     TGaebItem* cur = FCurrent;
     auto& list = OwnerList(*cur);
-    const int i = static_cast<int>(std::find_if(list.begin(), list.end(), [&](const auto& p) { return p.get() == cur; }) - list.begin());
+    const int i = IndexInOwner(*cur);
     const int j = i + Delta;
     if (j < 0 || j >= static_cast<int>(list.size()))
         return;
