@@ -331,3 +331,18 @@ TEST_F(EditorCommands, PriceCsvExportAndImportAsOneUndoStep)
     EXPECT_FALSE(ItemOfOZ(u"01.01.0010")->HasEP);
     EXPECT_FALSE(Editor.View().CanUndo);
 }
+
+TEST_F(EditorCommands, FailedBidKeepsTheLvAsItWas)
+{
+    SetBidder();
+    Open(Tender);
+    PriceAll(u"10");
+    Host.AnswerFile(Dir + "/fehlt/Angebot.P84");
+    Editor.CmdExport();
+    ASSERT_EQ(Host.Messages.size(), 1u);
+    EXPECT_TRUE(Host.Messages[0].Text.starts_with(U("Die Angebotsdatei konnte nicht geschrieben werden:\r\n\r\n")));
+    EXPECT_TRUE(Editor.Modified());
+    EXPECT_EQ(Editor.SaveFile(), "");
+    EXPECT_TRUE(Host.ShownInFolder.empty());
+    EXPECT_EQ(Editor.Document()->BieterName1, U("Müller Bau GmbH")); // copied before writing
+}
