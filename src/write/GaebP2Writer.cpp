@@ -166,7 +166,7 @@ const TP2Node* TP2Writer::SourceNode(const TGaebItem& Item) const
 
 std::u16string TP2Writer::LangtextOut(const TGaebItem& Item) const
 {
-    if (FromP2 && !Item.LangtextEdited && !Item.LangtextRaw.empty())
+    if (FromP2 && Item.LangtextUnchanged() && !Item.LangtextRaw.empty())
         return Item.LangtextRaw;
     if (Item.Langtext.empty())
         return {};
@@ -175,7 +175,7 @@ std::u16string TP2Writer::LangtextOut(const TGaebItem& Item) const
 
 std::u16string TP2Writer::KurztextOut(const TGaebItem& Item) const
 {
-    if (FromP2 && Item.Kurztext == Item.KurztextOrig && !Item.KurztextRaw.empty())
+    if (FromP2 && Item.KurztextUnchanged() && !Item.KurztextRaw.empty())
         return Item.KurztextRaw;
     return EscapeAmp(Item.Kurztext);
 }
@@ -455,7 +455,7 @@ void TP2Writer::WritePositionSave(const TGaebItem& Item)
 void TP2Writer::WriteHinweis(const TGaebItem& Item)
 {
     const TP2Node* src = SourceNode(Item);
-    if (src && !Item.LangtextEdited && Item.Kurztext == Item.KurztextOrig) {
+    if (src && Item.LangtextUnchanged() && Item.KurztextUnchanged()) {
         CopyNode(src);
         return;
     }
