@@ -1,5 +1,7 @@
 #include "DocStats.h"
 
+#include "model/LvCells.h"
+
 namespace {
 
 void CountInto(const std::vector<std::unique_ptr<TGaebItem>>& Items, TDocStats& Stats)
@@ -12,8 +14,6 @@ void CountInto(const std::vector<std::unique_ptr<TGaebItem>>& Items, TDocStats& 
             break;
         case gkPosition:
             ++Stats.Positionen;
-            if (!item->HasEP)
-                ++Stats.PositionenOhneEP;
             break;
         case gkHinweis:
             ++Stats.Hinweise;
@@ -28,6 +28,7 @@ TDocStats CountItems(const TGaebDoc& Doc)
 {
     TDocStats stats;
     CountInto(Doc.Items, stats);
+    stats.PositionenOhneEP = CountPositionsWithoutEP(Doc);
     return stats;
 }
 

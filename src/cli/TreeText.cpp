@@ -1,11 +1,10 @@
 #include "TreeText.h"
 
 #include "DocStats.h"
+#include "model/LvCells.h"
 #include "model/NumberFormat.h"
 #include "read/GaebCodepage.h"
 #include "write/GaebEncode.h"
-
-#include <cmath>
 
 namespace {
 
@@ -24,44 +23,20 @@ std::u16string Cell(std::u16string_view S, std::size_t Width, bool AlignRight = 
     return AlignRight ? padding + t : t + padding;
 }
 
-// Unit prices show three decimals only where they carry a fraction of a cent.
-std::u16string PriceText(double EP)
-{
-    double cents = EP * 100;
-    return FormatGrouped(EP, std::abs(cents - std::round(cents)) > 1e-7 ? 3 : 2);
-}
-
 void ItemLines(const TGaebDoc& Doc, const TGaebItem& I, std::u16string& Out)
 {
     std::u16string indent(static_cast<std::size_t>(I.Depth()) * 2, u' ');
-    std::u16string menge, me, ep, gp;
-    std::u16string text = I.Kurztext;
-    switch (I.Kind) {
-    case gkBereich:
-        if (Doc.HasPrices())
-            gp = FormatGrouped(I.Total(), 2);
-        break;
-    case gkPosition: {
-        if (I.HasMenge)
-            menge = FormatGrouped(I.Menge, 3);
-        me = I.ME;
-        if (I.HasEP)
-            ep = PriceText(I.EP);
-        double v = 0;
-        if (I.Excluded)
-            gp = u"nur EP";
-        else if (I.PosTotal(v))
-            gp = FormatGrouped(v, 2);
-        break;
-    }
-    case gkHinweis:
-        text = u"Hinweis: " + (text.empty() ? ParasToPlain(I.Langtext) : text);
-        break;
-    }
-    Out += Cell(indent + I.OZ, kOZWidth) + u' ' + Cell(text, kTextWidth) + u' ' +
-           Cell(menge, kNumberWidth, true) + u' ' + Cell(me, kUnitWidth) + u' ' + Cell(ep, kNumberWidth, true) +
-           u' ' + Cell(gp, kNumberWidth, true);
-    Out = TrimRight(Out) + u'\n';
+    auto cell = [&](int Col) { return LvCellText(Doc, I, Col); };
+    Out += Cell(indent + cell(lcOZ), kOZWidth) + u' ' + Cell(cell(lcBez), kTextWidth) + u' ' +
+           Cell(cell(lcMenge), kNumberWidth, true) + u' ' + Cell(cell(lcME), kUnitWidth) + u' ' +
+           Cell(cell(lcEP), kNumberWidth, true) + u' ' + Cell(cell(lcGP), kNumberWidth, true);
+    // Trailing blanks go in place: trimming a copy of the whole text per row
+    // made the listing quadratic in the size of the LV.
+    std::size_t end = Out.size();
+    while (end > 0 && Out[end - 1] <= u' ')
+        --end;
+    Out.resize(end);
+    Out += u'\n';
     // Provisional and alternative marks stand on a line of their own below the position.
     for (const std::u16string* label : {&I.Bedarf, &I.PosLabel})
         if (!label->empty())

@@ -1,5 +1,6 @@
 #include "pdf/GaebPdf.h"
 
+#include "model/LvCells.h"
 #include "model/NumberFormat.h"
 
 using namespace ReportGeometry;
@@ -213,8 +214,10 @@ TLines TReport::PositionLines(const TGaebItem& P)
     if (P.HasMenge)
         q.Menge = FormatQty(P.Menge);
     q.ME = UnitText(P.ME);
+    // A unit price with a fraction of a cent keeps its third decimal, as in
+    // the table and the files; the total beside it is computed from it.
     if (P.HasEP)
-        q.EP = FormatMoney(P.EP);
+        q.EP = PriceText(P.EP);
     double gp = 0;
     if (P.PosTotal(gp))
         q.GP = FormatMoney(gp);

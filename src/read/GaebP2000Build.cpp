@@ -89,7 +89,7 @@ TRichText ReadPreliminaryRemark(const TP2Node& ZusText)
 void ReadQuantitiesAndPrices(const TP2Node& Block, TGaebItem& Item)
 {
     Item.HasMenge = ParseGaebNumber(Block.Val(u"Menge"), Item.Menge);
-    Item.ME = Trim(Block.Val(u"ME"));
+    Item.ME = Trim(DecodeEntities(Block.Val(u"ME")));
     Item.HasEP = ParseGaebNumber(Block.Val(u"EP"), Item.EP);
     Item.HasGP = ParseGaebNumber(Block.Val(u"GB"), Item.GP);
 }

@@ -544,14 +544,20 @@ std::uint32_t ReferenceCode(std::u16string_view Name)
     return 0;
 }
 
-} // namespace
-
-TRichText TextToParas(std::u16string_view S)
+// S without the characters up to and including the blank at its start.
+std::u16string_view TrimLeftOfBlanks(std::u16string_view S)
 {
     std::size_t start = 0;
     while (start < S.size() && S[start] <= u' ')
         ++start;
-    const std::u16string_view rest = S.substr(start);
+    return S.substr(start);
+}
+
+} // namespace
+
+bool IsRtfText(std::u16string_view S)
+{
+    const std::u16string_view rest = TrimLeftOfBlanks(S);
     static constexpr std::u16string_view kRtfStart = u"{\\rtf";
     bool isRtf = rest.size() >= kRtfStart.size();
     for (std::size_t i = 0; isRtf && i < kRtfStart.size(); ++i) {
@@ -560,8 +566,13 @@ TRichText TextToParas(std::u16string_view S)
             c = static_cast<char16_t>(c - u'A' + u'a');
         isRtf = c == kRtfStart[i];
     }
-    if (isRtf)
-        return RtfToParas(rest);
+    return isRtf;
+}
+
+TRichText TextToParas(std::u16string_view S)
+{
+    if (IsRtfText(S))
+        return RtfToParas(TrimLeftOfBlanks(S));
     return PlainTextToParas(DecodeEntities(S));
 }
 

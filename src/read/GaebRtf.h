@@ -11,6 +11,8 @@
 
 // RTF when the text starts with "{\rtf" after leading blanks, else plain lines.
 TRichText TextToParas(std::u16string_view S);
+// Whether TextToParas reads S as RTF.
+bool IsRtfText(std::u16string_view S);
 // Time linear in the text; group nesting costs heap memory, never stack depth.
 TRichText RtfToParas(std::u16string_view Rtf);
 // Decodes character references (&amp; &#228; &#xE4; ...) in a plain text.

@@ -1,6 +1,7 @@
 #include "write/GaebP2Writer.h"
 
 #include "model/Clock.h"
+#include "read/GaebRtf.h"
 #include "write/WriteSizeHint.h"
 
 #include <charconv>
@@ -44,6 +45,35 @@ std::size_t FindLineEnd(std::u16string_view S, std::size_t From)
         if (S[i] == u'\r' || S[i] == u'\n')
             return i;
     return std::u16string_view::npos;
+}
+
+// A plain value as the reader decodes it: "&" as a reference, and a text that
+// would pass for RTF with its opening brace as a reference.
+std::u16string PlainValue(std::u16string_view S)
+{
+    std::u16string out = EscapeAmp(S);
+    if (IsRtfText(out))
+        out.replace(out.find(u'{'), 1, u"&#123;");
+    return out;
+}
+
+// A value holds no "[end]": the reader ends the value at the first one, and
+// whatever follows would be read as keys and blocks. The "[" of each is
+// written as the hex escape \'5b in RTF and as a character reference in a
+// plain value; the reader decodes both.
+std::u16string EscapeValueEnds(std::u16string_view Value, std::size_t First)
+{
+    const std::u16string_view bracket = IsRtfText(Value) ? std::u16string_view(u"\\'5b") : u"&#91;";
+    std::u16string out;
+    out.reserve(Value.size() + 16);
+    std::size_t from = 0;
+    for (std::size_t at = First; at != std::u16string_view::npos; at = Value.find(u"[end]", at + 1)) {
+        out.append(Value.substr(from, at - from));
+        out.append(bracket);
+        from = at + 1;
+    }
+    out.append(Value.substr(from));
+    return out;
 }
 
 std::u16string TrimRightBlanks(std::u16string S)
@@ -112,6 +142,11 @@ void TP2Writer::EndBlock(std::u16string_view Name)
 
 void TP2Writer::WriteKey(std::u16string_view Key, std::u16string_view Value)
 {
+    std::u16string escaped;
+    if (const std::size_t first = Value.find(u"[end]"); first != std::u16string_view::npos) {
+        escaped = EscapeValueEnds(Value, first);
+        Value = escaped;
+    }
     if (FindLineEnd(Value, 0) == std::u16string_view::npos) {
         SB.append(static_cast<std::size_t>(2 * Ind), u' ');
         SB += u'[';
@@ -166,7 +201,7 @@ const TP2Node* TP2Writer::SourceNode(const TGaebItem& Item) const
 
 std::u16string TP2Writer::LangtextOut(const TGaebItem& Item) const
 {
-    if (FromP2 && !Item.LangtextEdited && !Item.LangtextRaw.empty())
+    if (FromP2 && Item.LangtextUnchanged() && !Item.LangtextRaw.empty())
         return Item.LangtextRaw;
     if (Item.Langtext.empty())
         return {};
@@ -175,9 +210,9 @@ std::u16string TP2Writer::LangtextOut(const TGaebItem& Item) const
 
 std::u16string TP2Writer::KurztextOut(const TGaebItem& Item) const
 {
-    if (FromP2 && Item.Kurztext == Item.KurztextOrig && !Item.KurztextRaw.empty())
+    if (FromP2 && Item.KurztextUnchanged() && !Item.KurztextRaw.empty())
         return Item.KurztextRaw;
-    return EscapeAmp(Item.Kurztext);
+    return PlainValue(Item.Kurztext);
 }
 
 void TP2Writer::WriteHeader()
@@ -194,8 +229,8 @@ void TP2Writer::WriteHeader()
     EndBlock(u"GAEBInfo");
 
     BeginBlock(u"PrjInfo");
-    WriteKey(u"Name", EscapeAmp(Doc->PrjName));
-    WriteKey(u"Bez", EscapeAmp(Doc->PrjBez));
+    WriteKey(u"Name", PlainValue(Doc->PrjName));
+    WriteKey(u"Bez", PlainValue(Doc->PrjBez));
     WriteKey(u"Wae", Currency);
     if (IsEuro(Currency))
         WriteKey(u"WaeBez", u"Euro");
@@ -231,18 +266,18 @@ void TP2Writer::WriteVergabe()
             if (!Doc->AGAdresse.empty() || !Doc->VergNr.empty()) {
                 BeginBlock(u"AG");
                 if (!Doc->VergNr.empty())
-                    WriteKey(u"VergNr", EscapeAmp(Doc->VergNr));
+                    WriteKey(u"VergNr", PlainValue(Doc->VergNr));
                 if (!Doc->AGAdresse.empty()) {
                     BeginBlock(u"Adresse");
                     const auto& lines = Doc->AGAdresse;
                     for (std::size_t i = 0; i < lines.size() && i < 4; ++i)
-                        WriteKey(u"Name" + IntText(static_cast<int>(i) + 1), EscapeAmp(lines[i]));
+                        WriteKey(u"Name" + IntText(static_cast<int>(i) + 1), PlainValue(lines[i]));
                     // A fifth and sixth line (an XML address holds up to six)
                     // go to street and town, where the reader finds them again.
                     if (lines.size() > 4)
-                        WriteKey(u"Strasse", EscapeAmp(lines[4]));
+                        WriteKey(u"Strasse", PlainValue(lines[4]));
                     if (lines.size() > 5)
-                        WriteKey(u"Ort", EscapeAmp(lines[5]));
+                        WriteKey(u"Ort", PlainValue(lines[5]));
                     EndBlock(u"Adresse");
                 }
                 EndBlock(u"AG");
@@ -265,7 +300,7 @@ void TP2Writer::WriteVergabe()
             {u"PLZ", &Doc->BieterPLZ}, {u"Ort", &Doc->BieterOrt}};
         for (const auto& [key, value] : fields)
             if (!value->empty())
-                WriteKey(key, EscapeAmp(*value));
+                WriteKey(key, PlainValue(*value));
         EndBlock(u"Adresse");
         EndBlock(u"AN");
     }
@@ -280,8 +315,8 @@ void TP2Writer::WriteVergabe()
 void TP2Writer::WriteLVInfo()
 {
     BeginBlock(u"LVInfo");
-    WriteKey(u"Name", EscapeAmp(Doc->LVName));
-    WriteKey(u"Bez", EscapeAmp(Doc->LVBez));
+    WriteKey(u"Name", PlainValue(Doc->LVName));
+    WriteKey(u"Bez", PlainValue(Doc->LVBez));
     if (!Doc->LVDatum.empty())
         WriteKey(u"Datum", Doc->LVDatum);
     if (Mode == wmAngebot)
@@ -360,7 +395,7 @@ void TP2Writer::WritePositionBid(const TGaebItem& Item)
     BeginBlock(u"Position");
     WriteKey(u"OZ", FormatP2000OZ(Item, Lens));
     if (!Item.ME.empty())
-        WriteKey(u"ME", Item.ME);
+        WriteKey(u"ME", PlainValue(Item.ME));
     if (!Item.BedarfRaw.empty())
         WriteKey(u"Bedarf", P2Bedarf(Item.BedarfRaw));
     // Alternative marks keep an alternative position out of the bid's totals
@@ -400,7 +435,7 @@ void TP2Writer::WritePositionSave(const TGaebItem& Item)
                 hadMenge = true;
             } else if (SameTextAscii(key, u"ME")) {
                 if (!hadME)
-                    WriteKey(u"ME", Item.ME);
+                    WriteKey(u"ME", PlainValue(Item.ME));
                 hadME = true;
             } else if (SameTextAscii(key, u"Bedarf")) {
                 if (!hadBedarf && !Item.BedarfRaw.empty())
@@ -420,7 +455,7 @@ void TP2Writer::WritePositionSave(const TGaebItem& Item)
     if (!hadMenge && Item.HasMenge)
         WriteKey(u"Menge", FormatDecComma(Item.Menge, 3));
     if (!hadME && !Item.ME.empty())
-        WriteKey(u"ME", Item.ME);
+        WriteKey(u"ME", PlainValue(Item.ME));
     if (!hadBedarf && !Item.BedarfRaw.empty())
         WriteKey(u"Bedarf", P2Bedarf(Item.BedarfRaw));
     if (!hadGruppe && !Item.AltGruppeNr.empty())
@@ -455,7 +490,7 @@ void TP2Writer::WritePositionSave(const TGaebItem& Item)
 void TP2Writer::WriteHinweis(const TGaebItem& Item)
 {
     const TP2Node* src = SourceNode(Item);
-    if (src && !Item.LangtextEdited && Item.Kurztext == Item.KurztextOrig) {
+    if (src && Item.LangtextUnchanged() && Item.KurztextUnchanged()) {
         CopyNode(src);
         return;
     }

@@ -175,17 +175,17 @@ std::u16string TXmlWriter::NewId(char16_t Prefix)
 
 bool TXmlWriter::HasDetailTxt(const TGaebItem& Item) const
 {
-    return (FromXml && !Item.LangtextEdited && HasXmlLangtextRaw(Item)) || !Item.Langtext.empty();
+    return (FromXml && Item.LangtextUnchanged() && HasXmlLangtextRaw(Item)) || !Item.Langtext.empty();
 }
 
 bool TXmlWriter::HasOutlineText(const TGaebItem& Item) const
 {
-    return (FromXml && Item.Kurztext == Item.KurztextOrig && HasXmlKurztextRaw(Item)) || !Item.Kurztext.empty();
+    return (FromXml && Item.KurztextUnchanged() && HasXmlKurztextRaw(Item)) || !Item.Kurztext.empty();
 }
 
 void TXmlWriter::EmitDetailTxt(const TGaebItem& Item)
 {
-    if (FromXml && !Item.LangtextEdited && HasXmlLangtextRaw(Item)) {
+    if (FromXml && Item.LangtextUnchanged() && HasXmlLangtextRaw(Item)) {
         Emit(XmlLangtextRaw(Item));
     } else if (!Item.Langtext.empty()) {
         Emit(u"<DetailTxt><Text>");
@@ -199,7 +199,7 @@ void TXmlWriter::EmitDetailTxt(const TGaebItem& Item)
 
 void TXmlWriter::EmitOutlineText(const TGaebItem& Item)
 {
-    if (FromXml && Item.Kurztext == Item.KurztextOrig && HasXmlKurztextRaw(Item)) {
+    if (FromXml && Item.KurztextUnchanged() && HasXmlKurztextRaw(Item)) {
         Emit(XmlKurztextRaw(Item));
     } else if (!Item.Kurztext.empty()) {
         Emit(u"<OutlineText><OutlTxt><TextOutlTxt><p><span>");
@@ -384,7 +384,7 @@ void TXmlWriter::WriteCtgy(const TGaebItem& Item)
     Emit(XmlEscape(LastOZPart(Item.OZ)));
     Emit(u"\">");
     if (Rules.CtgyLabel) {
-        if (FromXml && Item.Kurztext == Item.KurztextOrig && HasXmlKurztextRaw(Item)) {
+        if (FromXml && Item.KurztextUnchanged() && HasXmlKurztextRaw(Item)) {
             Emit(XmlKurztextRaw(Item));
         } else {
             Emit(u"<LblTx><p><span>");

@@ -169,11 +169,8 @@ void ApplyPriceCsv(TGaebDoc& Doc, const std::string& CsvText)
         changes.push_back({found->second, value});
     }
     for (const TChange& c : changes) {
-        for (TGaebItem* item : c.Items) {
-            item->EP = c.EP;
-            item->HasEP = true;
-            item->HasGP = false;
-        }
+        for (TGaebItem* item : c.Items)
+            item->SetEP(c.EP);
     }
 }
 

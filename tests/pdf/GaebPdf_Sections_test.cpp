@@ -107,9 +107,12 @@ TEST(ReportPosition, WithoutTextTheQuantityLineCarriesTheOZ)
     TLines lines = r.PositionLines(*p);
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(S8(lines[0].OZ), "01.0020");
-    EXPECT_EQ(S8(lines[0].EP), "12,35");
+    // A fraction of a cent is printed, as the total beside it is computed from it.
+    EXPECT_EQ(S8(lines[0].EP), "12,345");
     EXPECT_EQ(S8(lines[0].GP), "37,04");
     EXPECT_FALSE(lines[0].Blank);
+    p->EP = 1234.5;
+    EXPECT_EQ(S8(r.PositionLines(*p)[0].EP), "1.234,50");
 }
 
 TEST(ReportPosition, PictureFirstInLongTextIsNeverTakenForTheShortText)

@@ -1,7 +1,9 @@
 #include "write/GaebWriter.h"
 
 #include "model/GaebError.h"
+#include "read/GaebP2000.h"
 #include "read/GaebReader.h"
+#include "read/GaebRtf.h"
 #include "read/GaebXmlReader.h"
 #include "support/TestSupport.h"
 #include "write/WriteTestDocs.h"
@@ -173,6 +175,102 @@ TEST(GaebRoundTrip, AmpersandsInHeaderValues)
     }
     SaveGaebFile(*made, dir + "/amp.P83", wmSave, TestStamp);
     EXPECT_NE(ReadTextFile(dir + "/amp.P83").find("[Name]M\xFCller &#38; S\xF6hne[end]"), std::string::npos);
+}
+
+// The bidder's address as a GAEB 2000 text gives it (readers leave the
+// document's bidder fields empty).
+std::vector<std::u16string> P2Bidder(const std::u16string& Text)
+{
+    auto root = ParseP2000(Text);
+    const TP2Node* adr = Child(Child(Child(Child(root.get(), u"GAEB"), u"Vergabe"), u"AN"), u"Adresse");
+    std::vector<std::u16string> out;
+    for (const char16_t* key : {u"Name1", u"Name2", u"Strasse", u"PLZ", u"Ort"})
+        out.push_back(adr ? DecodeEntities(adr->Val(key)) : u"-");
+    return out;
+}
+
+// "[end]" closes a GAEB 2000 value wherever it stands, and what follows it
+// would be read as keys and blocks: one in a preliminary remark used to make
+// the whole LV vanish. Every value must read back as it was.
+TEST(GaebRoundTrip, BlockMarkersInTextsAndValues)
+{
+    const std::u16string marks = u"Siehe Abschnitt [end] der Baubeschreibung. #end[LV] #end[GAEB] [end]";
+    const std::u16string mark = u"[end] #end[LV]"; // names are cut to the length XML allows
+    std::string dir = MakeTempDir();
+    auto made = MakeSampleDoc(true);
+    TGaebItem& range = *made->Items[1];
+    TGaebItem& pos = *range.Children[0]->Children[1];
+    ASSERT_EQ(pos.Kind, gkPosition);
+    pos.Kurztext = u"Kurz " + marks;
+    pos.Langtext = PlainTextToParas(u"Lang " + marks + u"\r\n[end]\r\n#end[Position]");
+    pos.ME = u"m[end]";
+    range.Kurztext = u"Titel " + marks;
+    made->Vorbemerkungen = PlainTextToParas(marks + u"\r\n#end[Vergabe]");
+    made->PrjName = u"Projekt " + mark;
+    made->VergNr = u"V[end]";
+    made->AGAdresse[0] = u"Amt " + mark;
+    made->BieterName1 = u"Bieter " + mark;
+    made->BieterOrt = u"[end]";
+    const std::string expected = Describe(*made);
+
+    for (const char* chain : {"P83", "X83 P83", "P83 X83 P83"}) {
+        SCOPED_TRACE(chain);
+        std::istringstream steps(chain);
+        std::string ext;
+        std::unique_ptr<TGaebDoc> cur;
+        int n = 0;
+        while (steps >> ext)
+            cur = SaveAndLoad(cur ? *cur : *made, dir + "/end" + std::to_string(n++) + "." + ext);
+        EXPECT_EQ(Describe(*cur), expected);
+    }
+    const std::vector<std::u16string> bidder {made->BieterName1, u"", u"", u"", u"[end]"};
+    EXPECT_EQ(P2Bidder(WriteP2000Text(*made, wmSave, TestStamp)), bidder);
+    EXPECT_EQ(P2Bidder(WriteP2000Text(*made, wmAngebot, TestStamp)), bidder);
+    auto bid = SaveAndLoad(*made, dir + "/end.P84", wmAngebot);
+    EXPECT_NEAR(bid->Total(), made->Total(), 1e-9);
+    EXPECT_EQ(bid->Items.size(), 2u); // the bid has no remarks
+
+    // RTF texts escape the bracket as \'5b, plain values as a reference.
+    const std::string file = S8(WriteP2000Text(*made, wmSave, TestStamp));
+    EXPECT_NE(file.find("Siehe Abschnitt \\'5bend] der Baubeschreibung. #end[LV]"), std::string::npos);
+    EXPECT_NE(file.find("[Name1]Bieter &#91;end] #end[LV][end]"), std::string::npos);
+    EXPECT_NE(file.find("[ME]m&#91;end][end]"), std::string::npos);
+}
+
+// A value the reader would take for RTF is written so that it stays plain text.
+TEST(GaebRoundTrip, PlainValueThatLooksLikeRtf)
+{
+    std::string dir = MakeTempDir();
+    auto made = MakeSampleDoc(true);
+    made->Items[1]->Kurztext = u"{\\rtf1 kein RTF}";
+    made->BieterName1 = u"{\\RTF Bau}";
+    auto back = SaveAndLoad(*made, dir + "/rtf.P83");
+    EXPECT_EQ(back->Items[1]->Kurztext, made->Items[1]->Kurztext);
+    EXPECT_EQ(P2Bidder(WriteP2000Text(*made, wmAngebot, TestStamp))[0], made->BieterName1);
+}
+
+// A fuzzer's input whose save read back with fewer items than it had.
+TEST(GaebRoundTrip, SavedFindingKeepsItsItems)
+{
+    const std::string finding = "findings/save-changes-item-count.P83";
+    if (!SharedAvailable(finding))
+        GTEST_SKIP() << "shared findings missing";
+    auto doc = LoadGaebFile(SharedPath(finding));
+    auto count = [](const TGaebDoc& D) {
+        int n = 0;
+        auto walk = [&](auto& self, const std::vector<std::unique_ptr<TGaebItem>>& Items) -> void {
+            for (const auto& i : Items) {
+                ++n;
+                self(self, i->Children);
+            }
+        };
+        walk(walk, D.Items);
+        return n;
+    };
+    std::string dir = MakeTempDir();
+    auto back = SaveAndLoad(*doc, dir + "/finding.P83");
+    EXPECT_EQ(count(*back), count(*doc));
+    EXPECT_EQ(TextShape(back->Vorbemerkungen), TextShape(doc->Vorbemerkungen));
 }
 
 TEST(GaebRoundTrip, UnchangedTextsComeBackByteIdentical)
