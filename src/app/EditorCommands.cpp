@@ -110,9 +110,15 @@ bool TEditorCore::OpenFile(const std::string& AFileName)
         ShowError(u"Die Datei konnte nicht gelesen werden:", e);
         return false;
     }
+    std::u16string warnings;
+    for (const std::u16string& w : doc->LoadWarnings)
+        warnings += u"\r\n" + w;
     SetDocument(std::move(doc), path);
     FSettings.LastDir = FolderOf(path);
     SaveSettings();
+    if (!warnings.empty())
+        Host.ShowMessage({TDlgType::Warning, u"Die Datei wurde geöffnet, aber nicht alles konnte gelesen werden:\r\n" +
+            warnings, kOK, TDlgButton::OK});
     return true;
 }
 

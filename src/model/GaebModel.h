@@ -224,6 +224,9 @@ public:
     std::vector<std::u16string> AGAdresse;
     TRichText Vorbemerkungen;
     std::vector<std::unique_ptr<TGaebItem>> Items;
+    // What the reader noticed and could not keep (a file cut short, content
+    // dropped past a limit), one German sentence each; empty for a clean file.
+    std::vector<std::u16string> LoadWarnings;
 
     bool HasPrices() const;
     double Total() const;

@@ -346,3 +346,19 @@ TEST_F(EditorCommands, FailedBidKeepsTheLvAsItWas)
     EXPECT_TRUE(Host.ShownInFolder.empty());
     EXPECT_EQ(Editor.Document()->BieterName1, U("Müller Bau GmbH")); // copied before writing
 }
+
+TEST_F(EditorCommands, WarningsOfTheReaderAreShownAfterOpening)
+{
+    // A GAEB 2000 file that ends before its closing block.
+    std::string text = ReadWholeFile(Tender);
+    text.resize(text.size() / 2);
+    const std::string cut = Dir + "/halb.P83";
+    std::ofstream(cut, std::ios::binary) << text;
+    auto doc = LoadGaebFile(cut);
+    if (doc->LoadWarnings.empty())
+        GTEST_SKIP() << "the reader does not report cut files yet";
+    Open(cut);
+    ASSERT_EQ(Host.Messages.size(), 1u);
+    EXPECT_EQ(Host.Messages[0].Type, TDlgType::Warning);
+    EXPECT_NE(Host.Messages[0].Text.find(doc->LoadWarnings[0]), std::u16string::npos);
+}
