@@ -1,6 +1,7 @@
 #include "write/GaebP2Writer.h"
 
 #include "model/Clock.h"
+#include "read/GaebCodepage.h"
 #include "read/GaebRtf.h"
 #include "write/WriteSizeHint.h"
 
@@ -55,6 +56,15 @@ std::u16string PlainValue(std::u16string_view S)
     if (IsRtfText(out))
         out.replace(out.find(u'{'), 1, u"&#123;");
     return out;
+}
+
+// Whether every character of S has its own Windows-1252 byte.
+bool FitsCp1252(std::u16string_view S)
+{
+    for (char16_t c : S)
+        if (c >= 0x80 && Cp1252ToChar(CharToCp1252(c)) != c)
+            return false;
+    return true;
 }
 
 // A value holds no "[end]": the reader ends the value at the first one, and
@@ -212,6 +222,10 @@ std::u16string TP2Writer::KurztextOut(const TGaebItem& Item) const
 {
     if (FromP2 && Item.KurztextUnchanged() && !Item.KurztextRaw.empty())
         return Item.KurztextRaw;
+    // The file is Windows-1252; a short text with other characters goes as
+    // RTF, whose \uN escapes keep them (the reader takes RTF short texts).
+    if (!FitsCp1252(Item.Kurztext))
+        return RichToRtf(PlainTextToParas(Item.Kurztext));
     return PlainValue(Item.Kurztext);
 }
 

@@ -249,6 +249,41 @@ TEST(GaebRoundTrip, PlainValueThatLooksLikeRtf)
     EXPECT_EQ(P2Bidder(WriteP2000Text(*made, wmAngebot, TestStamp))[0], made->BieterName1);
 }
 
+// GAEB 2000 files are Windows-1252. Short texts, long texts and remarks with
+// other characters go as RTF with \uN escapes and come back whole.
+TEST(GaebRoundTrip, CharactersBeyondWindows1252InTexts)
+{
+    const std::u16string odd = U("Łódź Ω ≤ 5 mm, 中 \U0001F600 €");
+    std::string dir = MakeTempDir();
+    auto made = MakeSampleDoc(true);
+    TGaebItem& range = *made->Items[1];
+    TGaebItem& hint = *range.Children[0]->Children[0];
+    TGaebItem& pos = *range.Children[0]->Children[1];
+    ASSERT_EQ(hint.Kind, gkHinweis);
+    ASSERT_EQ(pos.Kind, gkPosition);
+    range.Kurztext = u"Titel " + odd;
+    hint.Kurztext = u"Hinweis " + odd;
+    hint.Langtext = PlainTextToParas(u"Hinweistext " + odd);
+    pos.Kurztext = u"Kurz " + odd;
+    pos.Langtext = PlainTextToParas(u"Lang " + odd);
+    made->Vorbemerkungen = PlainTextToParas(u"Vorbemerkung " + odd);
+    const std::string expected = Describe(*made);
+    for (const char* chain : {"P83", "X83 P83 X83", "P83 P83"}) {
+        SCOPED_TRACE(chain);
+        std::istringstream steps(chain);
+        std::string ext;
+        std::unique_ptr<TGaebDoc> cur;
+        int n = 0;
+        while (steps >> ext)
+            cur = SaveAndLoad(cur ? *cur : *made, dir + "/odd" + std::to_string(n++) + "." + ext);
+        EXPECT_EQ(Describe(*cur), expected);
+    }
+    // A short text that fits Windows-1252 stays a plain value.
+    const std::string file = S8(WriteP2000Text(*made, wmSave, TestStamp));
+    EXPECT_NE(file.find("[Kurztext]Baugrube ausheben[end]"), std::string::npos);
+    EXPECT_NE(file.find("\\pard\\plain\\fs20 Kurz \\u321?\\'f3d\\u378? \\u937? \\u8804? 5 mm"), std::string::npos);
+}
+
 // A fuzzer's input whose save read back with fewer items than it had.
 TEST(GaebRoundTrip, SavedFindingKeepsItsItems)
 {

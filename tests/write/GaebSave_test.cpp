@@ -60,7 +60,8 @@ TEST(GaebSave, EncodingsAndLastBytes)
     SaveGaebFile(*doc, dir + "/LV.X83", wmSave, TestStamp);
     std::string p2 = ReadTextFile(dir + "/LV.P83");
     std::string xml = ReadTextFile(dir + "/LV.X83");
-    EXPECT_NE(p2.find("[Bez]Erd\x80" "arbeiten ?[end]"), std::string::npos);
+    // The short text goes as RTF, whose \uN escape keeps the character.
+    EXPECT_NE(p2.find("\\pard\\plain\\fs20 Erd\\'80arbeiten \\u20013?\\par"), std::string::npos);
     EXPECT_NE(xml.find("Erd€arbeiten 中"), std::string::npos);
     EXPECT_TRUE(p2.ends_with("#end[GAEB]\r\n"));
     EXPECT_TRUE(xml.ends_with("</GAEB>\r\n"));
