@@ -87,7 +87,7 @@ void Report(benchmark::State& State, bool Priced)
     long long pages = 0;
     std::size_t bytes = 0;
     for (auto _ : State) {
-        TReport report(*doc, u"synthetic.X83", true);
+        TReport report(*doc, u"synthetic.X83", true, Now());
         report.Layout();
         TBytes pdf = report.Pdf->SaveToBytes();
         pages += report.Pdf->PageCount();

@@ -28,7 +28,7 @@ void BM_WriteP2000(benchmark::State& State)
     const TGaebDoc& doc = Lv(kPositionsP2000);
     std::size_t bytes = 0;
     for (auto _ : State) {
-        std::u16string out = WriteP2000Text(doc, wmSave);
+        std::u16string out = WriteP2000Text(doc, wmSave, Now());
         bytes = out.size();
         benchmark::DoNotOptimize(out.data());
     }
@@ -41,7 +41,7 @@ void BM_WriteXml(benchmark::State& State)
     const TGaebDoc& doc = Lv(kPositionsXml);
     std::size_t bytes = 0;
     for (auto _ : State) {
-        std::u16string out = WriteXmlText(doc, wmSave);
+        std::u16string out = WriteXmlText(doc, wmSave, Now());
         bytes = out.size();
         benchmark::DoNotOptimize(out.data());
     }
@@ -54,7 +54,7 @@ void SaveBench(benchmark::State& State, std::size_t Positions, const char* Name)
     const TGaebDoc& doc = Lv(Positions);
     std::string file = (std::filesystem::temp_directory_path() / Name).string();
     for (auto _ : State)
-        SaveGaebFile(doc, file, wmSave);
+        SaveGaebFile(doc, file, wmSave, Now());
     std::size_t bytes = std::filesystem::file_size(file);
     std::remove(file.c_str());
     State.SetBytesProcessed(static_cast<std::int64_t>(bytes * State.iterations()));

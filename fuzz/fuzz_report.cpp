@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     const std::string_view bytes(reinterpret_cast<const char*>(Data), Size);
     std::unique_ptr<TGaebDoc> doc = BuildP2000Doc(ParseP2000(DecodeP2000Text(bytes)));
 
-    TReport report(*doc, u"fuzz.P83", true);
+    TReport report(*doc, u"fuzz.P83", true, TDateTime {2026, 1, 2, 3, 4, 5});
     report.KeepJournal = true;
     report.Layout();
     if (report.Pdf->PageCount() < 2)

@@ -34,6 +34,9 @@ void CheckXml(const std::u16string& Text)
         std::abort();
 }
 
+// Any fixed time: the dates do not matter here, and a fixed one keeps runs reproducible.
+const TDateTime Stamp {2026, 1, 2, 3, 4, 5};
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size)
@@ -42,18 +45,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     std::unique_ptr<TGaebDoc> doc = BuildP2000Doc(ParseP2000(DecodeP2000Text(bytes)));
 
     const std::size_t items = CountItems(doc->Items);
-    const std::u16string p2 = WriteP2000Text(*doc, wmSave);
+    const std::u16string p2 = WriteP2000Text(*doc, wmSave, Stamp);
     std::unique_ptr<TP2Node> again = ParseP2000(p2);
     std::unique_ptr<TGaebDoc> back = TP2Builder().Build(*again);
     if (CountItems(back->Items) != items)
         std::abort();
-    WriteP2000Text(*doc, wmAngebot);
-    CheckXml(WriteXmlText(*doc, wmSave));
-    CheckXml(WriteXmlText(*doc, wmAngebot));
+    WriteP2000Text(*doc, wmAngebot, Stamp);
+    CheckXml(WriteXmlText(*doc, wmSave, Stamp));
+    CheckXml(WriteXmlText(*doc, wmAngebot, Stamp));
 
     try {
         ApplyPriceCsv(*doc, std::string(bytes));
-        CheckXml(WriteXmlText(*doc, wmAngebot));
+        CheckXml(WriteXmlText(*doc, wmAngebot, Stamp));
     } catch (const EGaebError&) {
     }
     return 0;

@@ -167,6 +167,6 @@ private:
 
     void ShowError(std::u16string_view Intro, const std::exception& E);
     void SaveSettings();
-    void AfterUndoChange();
+    void AfterUndoChange(const TUndoStep& Step, bool Redone);
     void UpdateUndoView();
 };

@@ -30,7 +30,8 @@ enum class TDlgButton {
 struct TMessageRequest {
     TDlgType Type = TDlgType::Plain;
     std::u16string Text; // line breaks are CR LF
-    std::vector<TDlgButton> Buttons;
+    using TButtons = std::vector<TDlgButton>;
+    TButtons Buttons;
     TDlgButton Default = TDlgButton::OK;
 };
 

@@ -3,6 +3,7 @@
 #include "DocJson.h"
 #include "DocStats.h"
 #include "TreeText.h"
+#include "model/Clock.h"
 #include "model/NumberFormat.h"
 #include "pdf/GaebPdf.h"
 #include "read/GaebCodepage.h"
@@ -58,7 +59,7 @@ void CmdConvert(const std::string& In, const std::string& Out)
 {
     auto doc = Load(In);
     Guarded<int>("Die Datei konnte nicht gespeichert werden:", [&] {
-        SaveGaebFile(*doc, Out, wmSave);
+        SaveGaebFile(*doc, Out, wmSave, Now());
         return 0;
     });
 }
@@ -82,7 +83,7 @@ void CmdBid(const std::string& In, const std::string& Out, const std::string& Pr
     if (unpriced > 0)
         std::cerr << unpriced << " Positionen haben noch keinen Einheitspreis.\n";
     Guarded<int>("Die Angebotsdatei konnte nicht geschrieben werden:", [&] {
-        SaveGaebFile(*doc, Out, wmAngebot);
+        SaveGaebFile(*doc, Out, wmAngebot, Now());
         return 0;
     });
     std::cout << "Die Angebotsdatei wurde erstellt:\n"
@@ -104,7 +105,7 @@ void CmdPdf(const std::string& In, const std::string& Out, bool Form)
     auto doc = Load(In);
     const std::string source = std::filesystem::path(In).filename().string();
     Guarded<int>("Das PDF konnte nicht erstellt werden:", [&] {
-        CreateLvPdf(*doc, Out, Utf8ToU16(source), Form);
+        CreateLvPdf(*doc, Out, Utf8ToU16(source), Form, Now());
         return 0;
     });
 }

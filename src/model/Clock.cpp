@@ -1,28 +1,11 @@
 #include "model/Clock.h"
 
 #include <ctime>
-#include <optional>
-
-namespace {
-
-std::optional<TDateTime> gFixed;
-
-} // namespace
 
 TDateTime Now()
 {
-    if (gFixed)
-        return *gFixed;
     std::time_t t = std::time(nullptr);
     std::tm tm {};
     ::localtime_r(&t, &tm);
     return TDateTime {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
-}
-
-void SetFixedClock(const TDateTime* Fixed)
-{
-    if (Fixed)
-        gFixed = *Fixed;
-    else
-        gFixed.reset();
 }

@@ -1,7 +1,8 @@
 #pragma once
 
-// The local date and time as files record it. Everything that stamps a file
-// reads the clock here, so tests can fix it and compare output byte for byte.
+// The local date and time as files record it. Writers take it as an argument,
+// so the caller decides the stamp: the command line and the editor read Now(),
+// tests pass a fixed time and compare output byte for byte.
 
 struct TDateTime {
     int Year = 0;
@@ -12,8 +13,5 @@ struct TDateTime {
     int Second = 0;
 };
 
-// The local time of the machine, or the fixed time while one is set.
+// The local time of the machine.
 TDateTime Now();
-
-// For tests: Now() returns a copy of *Fixed from here on; nullptr restores the real clock.
-void SetFixedClock(const TDateTime* Fixed);

@@ -55,6 +55,82 @@ TBytes ReadFrom(const std::string& Path, std::size_t MaxBytes)
     return data;
 }
 
+// Writes all of Data to Fd; false with errno set on failure.
+bool WriteAll(int Fd, const TBytes& Data)
+{
+    std::size_t done = 0;
+    while (done < Data.size()) {
+        ssize_t n = ::write(Fd, Data.data() + done, Data.size() - done);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+std::string FolderOf(const std::string& Path)
+{
+    std::size_t sep = Path.rfind('/');
+    if (sep == std::string::npos)
+        return ".";
+    if (sep == 0)
+        return "/";
+    return Path.substr(0, sep);
+}
+
+// The path a chain of symbolic links ends at (the end itself need not exist).
+// A loop, or a chain longer than the system allows, fails with ELOOP.
+std::string ResolveLinks(const std::string& Path, const std::string& UserPath)
+{
+    std::string cur = Path;
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat st {};
+        if (::lstat(cur.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+            return cur;
+        std::string link(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
+        ssize_t n = ::readlink(cur.c_str(), link.data(), link.size());
+        if (n < 0)
+            Fail("kann nicht gelesen werden", UserPath, errno);
+        link.resize(static_cast<std::size_t>(n));
+        cur = !link.empty() && link[0] == '/' ? link : FolderOf(cur) + "/" + link;
+    }
+    Fail("kann nicht erstellt werden", UserPath, ELOOP);
+}
+
+// The process's umask, read without changing it where the system tells it.
+mode_t CurrentUmask()
+{
+    if (std::FILE* f = std::fopen("/proc/self/status", "re")) {
+        char line[256];
+        unsigned mask = 0;
+        bool found = false;
+        while (!found && std::fgets(line, sizeof line, f))
+            found = std::sscanf(line, "Umask: %o", &mask) == 1;
+        std::fclose(f);
+        if (found)
+            return static_cast<mode_t>(mask);
+    }
+    mode_t mask = ::umask(022);
+    ::umask(mask);
+    return mask;
+}
+
+// A name for the temporary file beside the target: its own name shortened so
+// that the suffix still fits the file system's name limit.
+std::string TempTemplate(const std::string& Target)
+{
+    std::size_t sep = Target.rfind('/');
+    std::string folder = sep == std::string::npos ? std::string() : Target.substr(0, sep + 1);
+    std::string name = sep == std::string::npos ? Target : Target.substr(sep + 1);
+    std::size_t keep = std::min<std::size_t>(name.size(), 64);
+    while (keep > 0 && keep < name.size() && (static_cast<unsigned char>(name[keep]) & 0xC0) == 0x80)
+        --keep; // do not cut a UTF-8 sequence
+    return folder + "." + name.substr(0, keep) + ".XXXXXX.tmp";
+}
+
 } // namespace
 
 std::string SystemReason(int Errno)
@@ -91,22 +167,81 @@ void WriteWholeFile(const std::string& Path, const TBytes& Data)
     f.Fd = ::open(Path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (f.Fd < 0)
         Fail("kann nicht erstellt werden", Path, errno);
-    std::size_t done = 0;
-    while (done < Data.size()) {
-        ssize_t n = ::write(f.Fd, Data.data() + done, Data.size() - done);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            Fail("kann nicht geschrieben werden", Path, errno);
-        }
-        done += static_cast<std::size_t>(n);
-    }
+    if (!WriteAll(f.Fd, Data))
+        Fail("kann nicht geschrieben werden", Path, errno);
     if (::fsync(f.Fd) != 0 && errno != EINVAL)
         Fail("kann nicht geschrieben werden", Path, errno);
     int fd = f.Fd;
     f.Fd = -1;
     if (::close(fd) != 0)
         Fail("kann nicht geschrieben werden", Path, errno);
+}
+
+void WriteFileAtomic(const std::string& Path, const TBytes& Data)
+{
+    if (Path.empty())
+        Fail("kann nicht erstellt werden", Path, ENOENT);
+    const std::string target = ResolveLinks(Path, Path);
+
+    struct stat old {};
+    const bool exists = ::stat(target.c_str(), &old) == 0;
+    if (exists) {
+        if (S_ISDIR(old.st_mode))
+            Fail("kann nicht ersetzt werden", Path, EISDIR);
+        if (!S_ISREG(old.st_mode))
+            throw EGaebError("Die Datei \"" + Path + "\" kann nicht ersetzt werden: "
+                "Der Name bezeichnet ein Gerät, eine Pipe oder einen Socket, keine Datei.");
+        // A file the user marked read-only is not replaced, as the desktop's
+        // file system would refuse to delete it; the owner's write bit decides,
+        // whatever the user's rights (root included).
+        if ((old.st_mode & S_IWUSR) == 0)
+            Fail("kann nicht gelöscht werden", Path, EACCES);
+    } else if (errno != ENOENT) {
+        Fail("kann nicht erstellt werden", Path, errno);
+    }
+
+    std::string tmp = TempTemplate(target);
+    TFd f;
+    // mkostemps creates the file with O_CREAT | O_EXCL: a link or file planted
+    // under the name is never followed or overwritten.
+    f.Fd = ::mkostemps(tmp.data(), 4, O_CLOEXEC);
+    if (f.Fd < 0)
+        Fail("kann nicht erstellt werden", Path, errno);
+
+    auto failAndClean = [&](const char* What, int Errno) {
+        if (f.Fd >= 0) {
+            ::close(f.Fd);
+            f.Fd = -1;
+        }
+        ::unlink(tmp.c_str());
+        Fail(What, Path, Errno);
+    };
+
+    if (exists) {
+        // The owner first, as changing it may clear set-id bits. A process
+        // that may not give the file away keeps it as its own.
+        (void)::fchown(f.Fd, old.st_uid, old.st_gid);
+        if (::fchmod(f.Fd, old.st_mode & 07777) != 0)
+            failAndClean("kann nicht geschrieben werden", errno);
+    } else if (::fchmod(f.Fd, 0666 & ~CurrentUmask()) != 0) {
+        failAndClean("kann nicht geschrieben werden", errno);
+    }
+    if (!WriteAll(f.Fd, Data))
+        failAndClean("kann nicht geschrieben werden", errno);
+    if (::fsync(f.Fd) != 0 && errno != EINVAL)
+        failAndClean("kann nicht geschrieben werden", errno);
+    int fd = f.Fd;
+    f.Fd = -1;
+    if (::close(fd) != 0)
+        failAndClean("kann nicht geschrieben werden", errno);
+    if (::rename(tmp.c_str(), target.c_str()) != 0)
+        failAndClean("kann nicht ersetzt werden", errno);
+
+    // The rename itself reaches the disk with the folder's entry.
+    TFd dir;
+    dir.Fd = ::open(FolderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir.Fd >= 0)
+        ::fsync(dir.Fd);
 }
 
 bool FileExists(const std::string& Path)

@@ -141,14 +141,16 @@ void TGaebItem::ClearEP()
     HasGP = false;
 }
 
-TItemEditState TItemEditState::Of(const TGaebItem& Item)
+TItemEditState TItemEditState::Of(const TGaebItem& Item, bool AWithLangtext)
 {
     TItemEditState s;
+    s.WithLangtext = AWithLangtext;
     s.OZ = Item.OZ;
     s.OZRaw = Item.OZRaw;
     s.Kurztext = Item.Kurztext;
     s.ME = Item.ME;
-    s.Langtext = Item.Langtext;
+    if (AWithLangtext)
+        s.Langtext = Item.Langtext;
     s.LangtextEdited = Item.LangtextEdited;
     s.Menge = Item.Menge;
     s.EP = Item.EP;
@@ -164,7 +166,8 @@ void TItemEditState::ApplyTo(TGaebItem& Item) const
     Item.OZRaw = OZRaw;
     Item.Kurztext = Kurztext;
     Item.ME = ME;
-    Item.Langtext = Langtext;
+    if (WithLangtext)
+        Item.Langtext = Langtext;
     Item.LangtextEdited = LangtextEdited;
     Item.Menge = Menge;
     Item.EP = EP;

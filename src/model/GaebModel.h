@@ -183,15 +183,17 @@ public:
 };
 
 // The values of an item that editing changes, raw fields included: taken
-// before an edit and put back to undo it exactly.
+// before an edit and put back to undo it exactly. The long text, which may
+// hold pictures, is taken only when asked for (edits of the long text).
 struct TItemEditState {
     std::u16string OZ, OZRaw, Kurztext, ME;
+    bool WithLangtext = false;
     TRichText Langtext;
     bool LangtextEdited = false;
     double Menge = 0, EP = 0;
     bool HasMenge = false, HasEP = false, HasGP = false;
 
-    static TItemEditState Of(const TGaebItem& Item);
+    static TItemEditState Of(const TGaebItem& Item, bool AWithLangtext = false);
     void ApplyTo(TGaebItem& Item) const;
     bool operator==(const TItemEditState&) const = default;
 };

@@ -81,7 +81,8 @@ inline constexpr float TextW = 450;
 // only read and must outlive the report.
 class TReport {
 public:
-    TReport(const TGaebDoc& ADoc, std::u16string_view ASource, bool AFormular);
+    // AStamp dates the file and its footers.
+    TReport(const TGaebDoc& ADoc, std::u16string_view ASource, bool AFormular, const TDateTime& AStamp);
     ~TReport();
     TReport(const TReport&) = delete;
     TReport& operator=(const TReport&) = delete;
@@ -99,6 +100,7 @@ public:
     std::u16string Cur;       // currency of the column captions
     std::u16string DPText;    // "Angebotsaufforderung (DA 83)"
     std::u16string SourceName;
+    TDateTime Stamp;          // time of writing
     bool FormMode = false;    // price cells become form fields
     int PosNo = 0;            // counters for field names
     int SumNo = 0;
@@ -154,7 +156,9 @@ private:
 // The PDF entry: lays the document out and writes FileName (UTF-8 path).
 // ASource is the GAEB file's name without folder, printed on cover and footer.
 // Form fields are made when AFormular is set and the LV carries no prices.
-void CreateLvPdf(const TGaebDoc& ADoc, const std::string& FileName, std::u16string_view ASource, bool AFormular);
+// Stamp is the time of writing, printed in the footers and the file's information.
+void CreateLvPdf(const TGaebDoc& ADoc, const std::string& FileName, std::u16string_view ASource, bool AFormular,
+    const TDateTime& Stamp);
 
 // Number and unit forms of the report.
 std::u16string FormatMoney(double V); // 1.234,50

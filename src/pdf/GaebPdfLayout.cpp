@@ -1,7 +1,5 @@
 #include "pdf/GaebPdf.h"
 
-#include "model/Clock.h"
-
 #include <algorithm>
 #include <cmath>
 
@@ -26,9 +24,8 @@ std::u16string IntText(int V)
     return std::u16string(s.begin(), s.end());
 }
 
-std::u16string TodayText()
+std::u16string DateText(const TDateTime& t)
 {
-    TDateTime t = Now();
     return Num2(t.Day) + u"." + Num2(t.Month) + u"." + IntText(t.Year);
 }
 
@@ -160,8 +157,8 @@ private:
 
 } // namespace
 
-TReport::TReport(const TGaebDoc& ADoc, std::u16string_view ASource, bool AFormular)
-    : Pdf(std::make_unique<TPdfDocument>()), Doc(ADoc), SourceName(ASource)
+TReport::TReport(const TGaebDoc& ADoc, std::u16string_view ASource, bool AFormular, const TDateTime& AStamp)
+    : Pdf(std::make_unique<TPdfDocument>()), Doc(ADoc), SourceName(ASource), Stamp(AStamp)
 {
     Prices = Doc.HasPrices();
     Cur = Doc.Waehrung.empty() ? u"EUR" : Doc.Waehrung;
@@ -184,6 +181,7 @@ void TReport::Layout()
     Pdf->Title = Trim(u"LV " + Doc.LVName + u" " + Doc.LVBez);
     Pdf->Subject = Trim(Doc.PrjBez + u" " + DPText);
     Pdf->Creator = u"Brisolt der Velmarc GmbH";
+    Pdf->CreationDate = Stamp;
     NewPage();
     DrawCover();
     DrawVorbemerkungen();
@@ -224,7 +222,7 @@ void TReport::DrawFooters()
 {
     const int count = Pdf->PageCount();
     const std::u16string created =
-        u"   \u00B7   erstellt am " + TodayText() + u" mit Brisolt der Velmarc GmbH";
+        u"   \u00B7   erstellt am " + DateText(Stamp) + u" mit Brisolt der Velmarc GmbH";
     const float room = std::max(60.0f, 435 - TPdfDocument::TextWidth(created, pfRegular, 7));
     const std::u16string left = TPdfDocument::FitText(SourceName, pfRegular, 7, room) + created;
     for (int i = 0; i < count; ++i) {
@@ -363,8 +361,9 @@ void TReport::PlaceBlock(const TLines& Lines, bool KeepTogether)
     }
 }
 
-void CreateLvPdf(const TGaebDoc& ADoc, const std::string& FileName, std::u16string_view ASource, bool AFormular)
+void CreateLvPdf(const TGaebDoc& ADoc, const std::string& FileName, std::u16string_view ASource, bool AFormular,
+    const TDateTime& Stamp)
 {
-    TReport report(ADoc, ASource, AFormular);
+    TReport report(ADoc, ASource, AFormular, Stamp);
     report.Execute(FileName);
 }

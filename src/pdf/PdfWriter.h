@@ -9,6 +9,7 @@
 // from the top edge (for text, Y is the baseline). Page contents are collected
 // in memory; the whole file is assembled in one buffer and written in one step.
 
+#include "model/Clock.h"
 #include "model/GaebModel.h"
 #include "pdf/PdfImage.h"
 
@@ -56,6 +57,7 @@ public:
     std::u16string Title;   // document information
     std::u16string Subject;
     std::u16string Creator;
+    TDateTime CreationDate; // local time, written without a time zone
 
     // Appends an empty page, makes it current and returns its index.
     int AddPage();
@@ -93,9 +95,9 @@ public:
     // appended, trailing blanks removed before the "…" ("…" alone at worst).
     static std::u16string FitText(std::u16string_view S, TPdfFont Font, float Size, float MaxW);
 
-    // The whole file with the clock's current time; adds the first page when there is none.
+    // The whole file, dated CreationDate; adds the first page when there is none.
     TBytes SaveToBytes();
-    // Writes SaveToBytes() to FileName in one step; raises EGaebError when it cannot.
+    // Writes SaveToBytes() to FileName through WriteFileAtomic; raises EGaebError when it cannot.
     void SaveToFile(const std::string& FileName);
 
 private:

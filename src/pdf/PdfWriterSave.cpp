@@ -3,7 +3,6 @@
 
 #include "pdf/PdfWriter.h"
 
-#include "model/Clock.h"
 #include "model/FileSystem.h"
 #include "pdf/PdfSyntax.h"
 
@@ -131,7 +130,7 @@ TBytes TPdfDocument::SaveToBytes()
     // 7: document information.
     f.BeginObject(7);
     f.WriteText("<< /Title " + PdfTextString(Title) + " /Subject " + PdfTextString(Subject) + " /Creator "
-        + PdfTextString(Creator) + " /Producer (Brisolt) /CreationDate (D:" + PdfDate(Now()) + ") >>");
+        + PdfTextString(Creator) + " /Producer (Brisolt) /CreationDate (D:" + PdfDate(CreationDate) + ") >>");
     f.EndObject();
 
     // Pictures.
@@ -239,5 +238,5 @@ TBytes TPdfDocument::SaveToBytes()
 
 void TPdfDocument::SaveToFile(const std::string& FileName)
 {
-    WriteWholeFile(FileName, SaveToBytes());
+    WriteFileAtomic(FileName, SaveToBytes());
 }

@@ -266,7 +266,7 @@ double GrossTotal(const TGaebDoc& Doc)
     return RoundPosTotal(net + vat);
 }
 
-std::u16string XmlDate(std::u16string_view S)
+std::u16string XmlDate(std::u16string_view S, const TDateTime& Stamp)
 {
     if (S.size() == 10 && S[2] == u'.' && S[5] == u'.') {
         std::u16string out;
@@ -277,12 +277,12 @@ std::u16string XmlDate(std::u16string_view S)
         out += S.substr(0, 2);
         return out;
     }
-    return TodayIso();
+    return TodayIso(Stamp);
 }
 
-std::u16string TodayIso()
+std::u16string TodayIso(const TDateTime& Stamp)
 {
-    TDateTime t = Now();
+    const TDateTime& t = Stamp;
     std::u16string out;
     AppendFourDigits(out, t.Year);
     out += u'-';
@@ -292,9 +292,9 @@ std::u16string TodayIso()
     return out;
 }
 
-std::u16string TodayGerman()
+std::u16string TodayGerman(const TDateTime& Stamp)
 {
-    TDateTime t = Now();
+    const TDateTime& t = Stamp;
     std::u16string out;
     AppendTwoDigits(out, t.Day);
     out += u'.';
@@ -304,9 +304,9 @@ std::u16string TodayGerman()
     return out;
 }
 
-std::u16string NowHms()
+std::u16string NowHms(const TDateTime& Stamp)
 {
-    TDateTime t = Now();
+    const TDateTime& t = Stamp;
     std::u16string out;
     AppendTwoDigits(out, t.Hour);
     out += u':';
@@ -316,9 +316,9 @@ std::u16string NowHms()
     return out;
 }
 
-std::u16string NowHm()
+std::u16string NowHm(const TDateTime& Stamp)
 {
-    TDateTime t = Now();
+    const TDateTime& t = Stamp;
     std::u16string out;
     AppendTwoDigits(out, t.Hour);
     out += u':';

@@ -2,8 +2,9 @@
 
 // The text forms both GAEB writers share: rich text as RTF and as XML markup,
 // escaping, the two number notations, dates and the ordinal-number (OZ) forms.
-// All functions are pure apart from reading the clock for today's date.
+// All functions are pure; dates take the stamp of the file being written.
 
+#include "model/Clock.h"
 #include "model/GaebModel.h"
 
 #include <string>
@@ -36,13 +37,13 @@ int PriceDecimals(double Value);
 // Net total plus VAT, both rounded to two decimals.
 double GrossTotal(const TGaebDoc& Doc);
 
-// dd.mm.yyyy as yyyy-mm-dd; any other text gives today's date.
-std::u16string XmlDate(std::u16string_view S);
-// Today as yyyy-mm-dd, dd.mm.yyyy; now as hh:nn:ss, hh:nn.
-std::u16string TodayIso();
-std::u16string TodayGerman();
-std::u16string NowHms();
-std::u16string NowHm();
+// dd.mm.yyyy as yyyy-mm-dd; any other text gives the stamp's date.
+std::u16string XmlDate(std::u16string_view S, const TDateTime& Stamp);
+// The stamp's date as yyyy-mm-dd, dd.mm.yyyy; its time as hh:nn:ss, hh:nn.
+std::u16string TodayIso(const TDateTime& Stamp);
+std::u16string TodayGerman(const TDateTime& Stamp);
+std::u16string NowHms(const TDateTime& Stamp);
+std::u16string NowHm(const TDateTime& Stamp);
 
 // OZ split at ".", parts trimmed, empty parts dropped.
 std::vector<std::u16string> SplitOZ(std::u16string_view OZ);

@@ -55,10 +55,11 @@ std::u16string TrimRightBlanks(std::u16string S)
 
 } // namespace
 
-std::u16string TP2Writer::Execute(const TGaebDoc& ADoc, TGaebWriteMode AMode)
+std::u16string TP2Writer::Execute(const TGaebDoc& ADoc, TGaebWriteMode AMode, const TDateTime& AStamp)
 {
     Doc = &ADoc;
     Mode = AMode;
+    Stamp = AStamp;
     Prices = ADoc.HasPrices();
     FromP2 = ADoc.FileFormat == gfP2000 && ADoc.SourceTree != nullptr;
     SB.clear();
@@ -185,8 +186,8 @@ void TP2Writer::WriteHeader()
     WriteKey(u"Version", u"1.1");
     WriteKey(u"VersMon", u"11");
     WriteKey(u"VersJahr", u"2000");
-    WriteKey(u"Datum", TodayGerman());
-    WriteKey(u"Uhrzeit", NowHm());
+    WriteKey(u"Datum", TodayGerman(Stamp));
+    WriteKey(u"Uhrzeit", NowHm(Stamp));
     WriteKey(u"ProgSystem", u"Brisolt Editor");
     WriteKey(u"ProgName", u"Brisolt Editor 1.0");
     WriteKey(u"Zeichensatz", u"ANSI");
@@ -479,8 +480,8 @@ void TP2Writer::WriteHinweis(const TGaebItem& Item)
     EndBlock(u"Hinweis");
 }
 
-std::u16string WriteP2000Text(const TGaebDoc& Doc, TGaebWriteMode Mode)
+std::u16string WriteP2000Text(const TGaebDoc& Doc, TGaebWriteMode Mode, const TDateTime& Stamp)
 {
     TP2Writer writer;
-    return writer.Execute(Doc, Mode);
+    return writer.Execute(Doc, Mode, Stamp);
 }

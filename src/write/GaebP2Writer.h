@@ -14,8 +14,8 @@
 
 class TP2Writer {
 public:
-    // The file text, lines ending in CR LF. The document is not changed.
-    std::u16string Execute(const TGaebDoc& ADoc, TGaebWriteMode AMode);
+    // The file text, lines ending in CR LF, dated AStamp. The document is not changed.
+    std::u16string Execute(const TGaebDoc& ADoc, TGaebWriteMode AMode, const TDateTime& AStamp);
 
 private:
     using TNames = std::initializer_list<std::u16string_view>;
@@ -45,6 +45,7 @@ private:
     int Ind = 0;
     const TGaebDoc* Doc = nullptr;
     TGaebWriteMode Mode = wmSave;
+    TDateTime Stamp;          // date and time of writing
     bool Prices = false;
     bool FromP2 = false;
     std::u16string Currency;

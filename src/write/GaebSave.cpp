@@ -4,10 +4,6 @@
 #include "model/GaebError.h"
 #include "read/GaebCodepage.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <sys/stat.h>
-
 namespace {
 
 // The extension from the last "." of the name (folders not counted), lower case.
@@ -34,18 +30,6 @@ bool WritesXml(const TGaebDoc& Doc, const std::string& FileName)
     return Doc.FileFormat == gfXml;
 }
 
-// A target the user marked read-only is not replaced, as the desktop's file
-// system would refuse to delete it (the owner's write bit plays that part
-// here; the check does not depend on the user's rights, root included).
-void CheckReplaceable(const std::string& FileName)
-{
-    struct stat st {};
-    if (::stat(FileName.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
-        return;
-    if ((st.st_mode & S_IWUSR) == 0)
-        throw EGaebError("Die Datei \"" + FileName + "\" kann nicht gelöscht werden: " + SystemReason(EACCES));
-}
-
 } // namespace
 
 bool IsXmlFileName(const std::string& FileName)
@@ -60,20 +44,10 @@ bool IsP2000FileName(const std::string& FileName)
     return ext.size() == 4 && (ext[1] == 'd' || ext[1] == 'p');
 }
 
-void SaveGaebFile(const TGaebDoc& Doc, const std::string& FileName, TGaebWriteMode Mode)
+void SaveGaebFile(const TGaebDoc& Doc, const std::string& FileName, TGaebWriteMode Mode, const TDateTime& Stamp)
 {
     // The whole file is built and encoded before the disk is touched.
-    TBytes bytes = WritesXml(Doc, FileName) ? U16ToUtf8(WriteXmlText(Doc, Mode))
-                                           : StringToCp1252(WriteP2000Text(Doc, Mode));
-    const std::string tmp = FileName + ".tmp";
-    try {
-        WriteWholeFile(tmp, bytes);
-    } catch (const EGaebError&) {
-        std::remove(tmp.c_str()); // a partly written file is of no use
-        throw;
-    }
-    CheckReplaceable(FileName);
-    // rename() replaces the target in one step: the target holds either its
-    // old or its new content, never a part of it.
-    RenameFileOrThrow(tmp, FileName);
+    TBytes bytes = WritesXml(Doc, FileName) ? U16ToUtf8(WriteXmlText(Doc, Mode, Stamp))
+                                           : StringToCp1252(WriteP2000Text(Doc, Mode, Stamp));
+    WriteFileAtomic(FileName, bytes);
 }

@@ -127,10 +127,11 @@ TXmlPhaseRules RulesFor(std::u16string_view Phase)
 
 } // namespace
 
-std::u16string TXmlWriter::Execute(const TGaebDoc& ADoc, TGaebWriteMode AMode)
+std::u16string TXmlWriter::Execute(const TGaebDoc& ADoc, TGaebWriteMode AMode, const TDateTime& AStamp)
 {
     Doc = &ADoc;
     Mode = AMode;
+    Stamp = AStamp;
     Prices = ADoc.HasPrices();
     FromXml = ADoc.FileFormat == gfXml;
     NextId = 0;
@@ -213,8 +214,8 @@ void TXmlWriter::WriteHeader()
     EmitElem(u"Version", Version);
     // Each schema version accepts only its own version date.
     EmitElem(u"VersDate", Version == u"3.3" ? u"2021-05" : u"2013-10");
-    EmitElem(u"Date", TodayIso());
-    EmitElem(u"Time", NowHms());
+    EmitElem(u"Date", TodayIso(Stamp));
+    EmitElem(u"Time", NowHms(Stamp));
     EmitElem(u"ProgSystem", u"Brisolt Editor");
     EmitElem(u"ProgName", u"Brisolt Editor 1.0");
     Emit(u"</GAEBInfo>");
@@ -304,7 +305,7 @@ void TXmlWriter::WriteBoQInfo()
     EmitElem(u"Name", Limit(Doc->LVName, 20));
     if (Rules.BoQLabels) {
         EmitElem(u"LblBoQ", Limit(Doc->LVBez, 60));
-        EmitElem(u"Date", XmlDate(Doc->LVDatum));
+        EmitElem(u"Date", XmlDate(Doc->LVDatum, Stamp));
         EmitElem(u"OutlCompl", u"AllTxt");
     }
     const std::vector<int>& lens = Lens;
@@ -480,8 +481,8 @@ void TXmlWriter::WriteRemark(const TGaebItem& Item)
     Emit(u"</Remark>");
 }
 
-std::u16string WriteXmlText(const TGaebDoc& Doc, TGaebWriteMode Mode)
+std::u16string WriteXmlText(const TGaebDoc& Doc, TGaebWriteMode Mode, const TDateTime& Stamp)
 {
     TXmlWriter writer;
-    return writer.Execute(Doc, Mode);
+    return writer.Execute(Doc, Mode, Stamp);
 }

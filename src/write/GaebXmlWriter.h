@@ -30,8 +30,8 @@ struct TXmlPhaseRules {
 class TXmlWriter {
 public:
     // The file text: the XML declaration, CR LF, the root element on one line,
-    // CR LF. The document is not changed.
-    std::u16string Execute(const TGaebDoc& ADoc, TGaebWriteMode AMode);
+    // CR LF, dated AStamp. The document is not changed.
+    std::u16string Execute(const TGaebDoc& ADoc, TGaebWriteMode AMode, const TDateTime& AStamp);
 
 private:
     void Emit(std::u16string_view Text) { SB += Text; }
@@ -56,6 +56,7 @@ private:
     std::u16string SB;
     const TGaebDoc* Doc = nullptr;
     TGaebWriteMode Mode = wmSave;
+    TDateTime Stamp;          // date and time of writing
     bool Prices = false;
     bool FromXml = false;
     int NextId = 0;

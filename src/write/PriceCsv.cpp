@@ -211,5 +211,5 @@ std::string PriceCsvTemplate(const TGaebDoc& Doc)
 
 void WritePriceCsvTemplate(const TGaebDoc& Doc, const std::string& FileName)
 {
-    WriteWholeFile(FileName, PriceCsvTemplate(Doc));
+    WriteFileAtomic(FileName, PriceCsvTemplate(Doc));
 }

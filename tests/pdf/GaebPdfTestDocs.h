@@ -13,6 +13,9 @@
 
 namespace reporttest {
 
+// The time of writing every report test passes.
+inline constexpr TDateTime ReportStamp {2026, 3, 5, 14, 30, 0};
+
 inline void PutBE32(TBytes& Out, unsigned long V)
 {
     for (int shift = 24; shift >= 0; shift -= 8)

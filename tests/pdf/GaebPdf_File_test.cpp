@@ -2,7 +2,6 @@
 
 #include "GaebPdfTestDocs.h"
 #include "PdfFileCheck.h"
-#include "model/Clock.h"
 #include "model/FileSystem.h"
 #include "model/GaebError.h"
 #include "read/GaebReader.h"
@@ -16,12 +15,12 @@
 #include <regex>
 #include <string>
 #include <vector>
+#include <sys/stat.h>
 
 using namespace reporttest;
 
 namespace {
 
-const TDateTime FixedTime{2026, 3, 5, 14, 30, 0};
 
 // The sample tender with one more range of positions whose long texts fill several pages.
 std::unique_ptr<TGaebDoc> LongTender()
@@ -46,12 +45,10 @@ struct TReportFileFixture : ::testing::Test {
     {
         if (!ToolAvailable("qpdf") || !ToolAvailable("pdftotext"))
             GTEST_SKIP() << "qpdf or poppler-utils missing";
-        SetFixedClock(&FixedTime);
         Dir = MakeTempDir();
     }
     void TearDown() override
     {
-        SetFixedClock(nullptr);
         if (!Dir.empty())
             std::filesystem::remove_all(Dir);
     }
@@ -60,7 +57,7 @@ struct TReportFileFixture : ::testing::Test {
     std::string Write(const TGaebDoc& D, bool Formular, std::string& Text)
     {
         const std::string file = Dir + "/report.pdf";
-        CreateLvPdf(D, file, u"tender.P83", Formular);
+        CreateLvPdf(D, file, u"tender.P83", Formular, reporttest::ReportStamp);
         std::string out;
         EXPECT_EQ(RunCommand("qpdf --check '" + file + "' 2>&1", out), 0) << out;
         EXPECT_NE(out.find("No syntax or stream encoding errors found"), std::string::npos) << out;
@@ -225,7 +222,7 @@ TEST_F(ReportFile, SampleTenders)
         if (!d->AGAdresse.empty())
             ExpectContains(pages[0], {"Auftraggeber", S8(d->AGAdresse[0])});
 
-        TReport probe(*d, u"", false);
+        TReport probe(*d, u"", false, reporttest::ReportStamp);
         std::vector<std::string> fields;
         int positions = 0, ranges = 0;
         ForEachItem(d->Items, [&](TGaebItem& it) {
@@ -269,8 +266,25 @@ TEST_F(ReportFile, UnwritableTargetRaisesAndLeavesNoFile)
 {
     TGaebDoc d;
     const std::string file = Dir + "/missing/report.pdf";
-    EXPECT_THROW(CreateLvPdf(d, file, u"x.P83", true), EGaebError);
+    EXPECT_THROW(CreateLvPdf(d, file, u"x.P83", true, reporttest::ReportStamp), EGaebError);
     EXPECT_FALSE(FileExists(file));
+}
+
+TEST(ReportSave, ReplacesTheFileInOneStepKeepingItsPermissions)
+{
+    const std::string dir = MakeTempDir();
+    TGaebDoc d;
+    const std::string file = dir + "/LV.pdf";
+    WriteWholeFile(file, "alt");
+    std::filesystem::permissions(file, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    CreateLvPdf(d, file, u"x.P83", false, reporttest::ReportStamp);
+    EXPECT_EQ(ReadWholeFile(file).substr(0, 8), "%PDF-1.4");
+    EXPECT_EQ(std::filesystem::status(file).permissions(),
+        std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    ASSERT_EQ(::mkfifo((dir + "/pipe").c_str(), 0644), 0);
+    EXPECT_THROW(CreateLvPdf(d, dir + "/pipe", u"x.P83", false, reporttest::ReportStamp), EGaebError);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), std::filesystem::directory_iterator()), 2);
+    std::filesystem::remove_all(dir);
 }
 
 } // namespace

@@ -59,7 +59,7 @@ TEST(ReportWrap, TabsBlanksAndLongWords)
         {"empty text gives one empty line", u"", 450, 9, {{}}},
     };
     TGaebDoc doc;
-    TReport r(doc, u"", false);
+    TReport r(doc, u"", false, reporttest::ReportStamp);
     for (const TWrapCase& c : cases) {
         SCOPED_TRACE(c.Name);
         TLines lines;
@@ -77,7 +77,7 @@ TEST(ReportWrap, TabsBlanksAndLongWords)
 TEST(ReportWrap, RunsOfOneStyleMergeIntoOneSegment)
 {
     TGaebDoc doc;
-    TReport r(doc, u"", false);
+    TReport r(doc, u"", false, reporttest::ReportStamp);
     TRichPara same;
     same.Runs = {MakeRun(u"ab", TRunStyle{rsBold}), MakeRun(u"cd", TRunStyle{rsBold})};
     TRichPara mixed;
@@ -109,7 +109,7 @@ TEST(ReportWrap, PicturesScaledToColumnAndPage)
         {"stored size wider than the column", ImagePara(MakeGrayPng(10, 10), 900, 100), 450, 50},
     };
     TGaebDoc doc;
-    TReport r(doc, u"", false);
+    TReport r(doc, u"", false, reporttest::ReportStamp);
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
         TLines lines;
@@ -130,7 +130,7 @@ TEST(ReportWrap, PicturesScaledToColumnAndPage)
 TEST(ReportWrap, UnusablePictureBecomesItalicNote)
 {
     TGaebDoc doc;
-    TReport r(doc, u"", false);
+    TReport r(doc, u"", false, reporttest::ReportStamp);
     TLines lines;
     std::u16string oz = u"01.0010";
     r.ParasToLines({ImagePara("not a picture")}, 100, 450, 9, lines, oz);
@@ -162,7 +162,7 @@ TLines TextBlock(int N, float H)
 
 struct TPaginationFixture : ::testing::Test {
     TGaebDoc Doc;
-    TReport R{Doc, u"", false};
+    TReport R{Doc, u"", false, reporttest::ReportStamp};
 
     void SetUp() override
     {

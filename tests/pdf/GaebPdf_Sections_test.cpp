@@ -40,7 +40,7 @@ TEST(ReportCover, RowsWithCaptionsAndLineBreaks)
     d.VergNr = u"A\n\nB";
     d.DP = u"83";
     d.SourceFormat = u"GAEB 2000";
-    TReport r(d, u"tender.P83", false);
+    TReport r(d, u"tender.P83", false, reporttest::ReportStamp);
     TLines rows = r.CoverRows();
     // label per first line, value lines at x 160, a 4-point gap after each row
     const std::vector<std::pair<std::string, std::string>> expected = {
@@ -74,7 +74,7 @@ TEST(ReportPosition, TextsQuantityAndLabels)
     p->Langtext = PlainTextToParas(u"OBERBODEN ABTRAGEN \nund seitlich lagern.");
     p->Bedarf = u"Bedarfsposition ohne GB";
     p->PosLabel = u"Wahlposition (Gruppe 2)";
-    TReport r(d, u"", false);
+    TReport r(d, u"", false, reporttest::ReportStamp);
     TLines lines = r.PositionLines(*p);
     // short text in bold with the OZ, repeated first paragraph dropped, gap, long text, quantity line
     ASSERT_EQ(lines.size(), 4u);
@@ -103,7 +103,7 @@ TEST(ReportPosition, WithoutTextTheQuantityLineCarriesTheOZ)
     p->HasEP = true;
     p->EP = 12.345;
     p->Menge = 3;
-    TReport r(d, u"", false);
+    TReport r(d, u"", false, reporttest::ReportStamp);
     TLines lines = r.PositionLines(*p);
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(S8(lines[0].OZ), "01.0020");
@@ -117,7 +117,7 @@ TEST(ReportPosition, PictureFirstInLongTextIsNeverTakenForTheShortText)
     TGaebDoc d;
     TGaebItem* p = AddPos(d, nullptr, u"01.0030", u" ", 1, u"St");
     p->Langtext = {ImagePara(MakeGrayPng(4, 4))};
-    TReport r(d, u"", false);
+    TReport r(d, u"", false, reporttest::ReportStamp);
     TLines lines = r.PositionLines(*p);
     ASSERT_EQ(lines.size(), 4u); // blank short text, gap, picture, quantity
     EXPECT_EQ(lines[2].Kind, lkImage);
@@ -129,7 +129,7 @@ TEST(ReportRemark, NoOrdinalNumberAndNoRepetitionTest)
     TGaebItem* h = AddTo(d, nullptr, gkHinweis);
     h->Kurztext = u"Hinweis";
     h->Langtext = PlainTextToParas(u"Hinweis\nText");
-    TReport r(d, u"", false);
+    TReport r(d, u"", false, reporttest::ReportStamp);
     TLines lines = r.RemarkLines(*h);
     EXPECT_EQ(Texts(lines), (std::vector<std::string>{"Hinweis", "Hinweis", "Text"}));
     for (const TLL& l : lines)
@@ -139,7 +139,7 @@ TEST(ReportRemark, NoOrdinalNumberAndNoRepetitionTest)
 TEST(ReportFormFields, NamesFollowDrawingAndPostOrder)
 {
     auto d = SampleTender();
-    TReport r(*d, u"", true);
+    TReport r(*d, u"", true, reporttest::ReportStamp);
     ASSERT_TRUE(r.FormMode);
     r.KeepJournal = true;
     r.Layout();
@@ -184,7 +184,7 @@ TEST(ReportSummary, PricedEndsWithNetTotal)
     TGaebItem* p = AddPos(d, r11, u"01.01.0010", u"Boden", 10, u"m3");
     p->HasEP = true;
     p->EP = 123.456;
-    TReport r(d, u"", true);
+    TReport r(d, u"", true, reporttest::ReportStamp);
     EXPECT_FALSE(r.FormMode);
     TLines lines = r.SummaryLines();
     ASSERT_EQ(lines.size(), 4u);
@@ -204,7 +204,7 @@ TEST(ReportSummary, UnpricedWithoutFormLeavesRoomForHandwriting)
 {
     TGaebDoc d;
     AddPos(d, nullptr, u"0010", u"Boden", 10, u"m3");
-    TReport r(d, u"", false);
+    TReport r(d, u"", false, reporttest::ReportStamp);
     TLines lines = r.SummaryLines();
     ASSERT_EQ(lines.size(), 4u); // no ranges: no rows
     EXPECT_EQ(lines[0].Kind, lkGap);
@@ -218,7 +218,7 @@ TEST(ReportSummary, RangeSumLabelIsShortened)
 {
     TGaebDoc d;
     TGaebItem* r1 = AddRange(d, nullptr, u"01", std::u16string(120, u'W'));
-    TReport r(d, u"", false);
+    TReport r(d, u"", false, reporttest::ReportStamp);
     TLL sum = r.RangeSumLine(*r1);
     EXPECT_EQ(sum.Kind, lkSum);
     EXPECT_EQ(sum.Lbl.substr(0, 9), u"Summe 01 ");
@@ -230,7 +230,7 @@ TEST(ReportSummary, RangeSumLabelIsShortened)
 TEST(ReportLayout, EmptyDocumentHasCoverAndSummaryPage)
 {
     TGaebDoc d;
-    TReport r(d, u"", true);
+    TReport r(d, u"", true, reporttest::ReportStamp);
     r.KeepJournal = true;
     r.Layout();
     EXPECT_EQ(r.Pdf->PageCount(), 2);

@@ -21,8 +21,6 @@ const TDateTime FixedTime {2024, 3, 7, 9, 5, 1};
 
 class PdfWriterTest : public ::testing::Test {
 protected:
-    void SetUp() override { SetFixedClock(&FixedTime); }
-    void TearDown() override { SetFixedClock(nullptr); }
 };
 
 int CountLines(const std::string& S)
@@ -141,6 +139,7 @@ TEST(PdfWidths, FitText)
 TEST_F(PdfWriterTest, ContentOperators)
 {
     TPdfDocument pdf;
+    pdf.CreationDate = FixedTime;
     pdf.TextOut(45, 30, u"", pfBold, 9, 0.4f);
     EXPECT_EQ(pdf.PageCount(), 0) << "an empty text writes nothing";
     pdf.TextOut(45, 30, u"Titel", pfBold, 9, 0);
@@ -170,6 +169,7 @@ TEST_F(PdfWriterTest, ContentOperators)
 TEST_F(PdfWriterTest, SelectPageOutsideTheListThrows)
 {
     TPdfDocument pdf;
+    pdf.CreationDate = FixedTime;
     EXPECT_THROW(pdf.SelectPage(0), std::out_of_range);
     pdf.AddPage();
     pdf.AddPage();
@@ -187,6 +187,7 @@ TEST_F(PdfWriterTest, PicturesAreStoredOnceByKey)
     const TBytes png = ReadWholeFile(FixturePath("png/rgba_transparency.png"));
     const TBytes other = ReadWholeFile(FixturePath("png/gray_key.png"));
     TPdfDocument pdf;
+    pdf.CreationDate = FixedTime;
     int w = -1, h = -1;
     EXPECT_EQ(pdf.AddImage(ikPng, png, w, h), 0);
     EXPECT_EQ(w, 3);
@@ -278,6 +279,7 @@ TEST(PdfKey, Lookup3AndLength)
 TEST_F(PdfWriterTest, GoldenEmptyDocument)
 {
     TPdfDocument pdf;
+    pdf.CreationDate = FixedTime;
     TBytes bytes = pdf.SaveToBytes();
     EXPECT_EQ(pdf.PageCount(), 1);
     ExpectConsistentXref(bytes);
@@ -290,6 +292,7 @@ TEST_F(PdfWriterTest, GoldenEmptyDocument)
 TEST_F(PdfWriterTest, GoldenTextWithEscapes)
 {
     TPdfDocument pdf;
+    pdf.CreationDate = FixedTime;
     pdf.Title = U("LV Straße (Bauabschnitt 1)");
     pdf.Subject = u"Neubau \\ Umbau";
     pdf.Creator = u"Brisolt";
@@ -308,6 +311,7 @@ TEST_F(PdfWriterTest, GoldenTextWithEscapes)
 TEST_F(PdfWriterTest, GoldenPicture)
 {
     TPdfDocument pdf;
+    pdf.CreationDate = FixedTime;
     int w = 0, h = 0;
     const int img = pdf.AddImage(ikPng, ReadWholeFile(FixturePath("png/palette_alpha_table.png")), w, h);
     ASSERT_EQ(img, 0);
@@ -324,6 +328,7 @@ TEST_F(PdfWriterTest, GoldenPicture)
 TEST_F(PdfWriterTest, GoldenFormFields)
 {
     TPdfDocument pdf;
+    pdf.CreationDate = FixedTime;
     pdf.TextOut(45, 100, u"Position 1", pfRegular, 9, 0);
     TPdfField* ep = pdf.AddTextField(u"EP_1", 400, 90.5f, 60, 12.5f);
     ep->Align = 2;
@@ -367,6 +372,7 @@ TEST_F(PdfWriterTest, SavedFileIsReadByPdfTools)
     if (!ToolAvailable("qpdf") || !ToolAvailable("pdftotext") || !ToolAvailable("pdfinfo"))
         GTEST_SKIP() << "qpdf or poppler-utils missing";
     TPdfDocument pdf;
+    pdf.CreationDate = FixedTime;
     pdf.Title = U("LV Grüße");
     // „“ – € differ between Windows-1252 and the PDFDocEncoding of information strings.
     pdf.Subject = U("Kita „Sonnenblume“ – 12 €");
@@ -414,6 +420,7 @@ TEST_F(PdfWriterTest, WidthTablesAgreeWithPoppler)
     for (TPdfFont font : {pfRegular, pfBold}) {
         SCOPED_TRACE(static_cast<int>(font));
         TPdfDocument pdf;
+        pdf.CreationDate = FixedTime;
         pdf.PageHeight = 300000;
         std::vector<char16_t> drawn;
         float y = 2000;
@@ -446,6 +453,7 @@ TEST_F(PdfWriterTest, WidthTablesAgreeWithPoppler)
 TEST_F(PdfWriterTest, SaveToFileFailsWithoutLeavingAFile)
 {
     TPdfDocument pdf;
+    pdf.CreationDate = FixedTime;
     const std::string dir = MakeTempDir();
     EXPECT_THROW(pdf.SaveToFile(dir + "/missing/x.pdf"), EGaebError);
     EXPECT_FALSE(FileExists(dir + "/missing/x.pdf"));

@@ -24,14 +24,7 @@ TRichPara Picture()
     return p;
 }
 
-struct TFixedClock {
-    TFixedClock()
-    {
-        TDateTime t {2026, 3, 7, 9, 5, 4};
-        SetFixedClock(&t);
-    }
-    ~TFixedClock() { SetFixedClock(nullptr); }
-};
+const TDateTime Stamp {2026, 3, 7, 9, 5, 4};
 
 } // namespace
 
@@ -123,15 +116,15 @@ TEST(GaebEncode, PriceDecimalsAndGrossTotal)
     EXPECT_NEAR(GrossTotal(doc), 32.26, 1e-9); // VAT 2.1105 -> 2.11
 }
 
-TEST(GaebEncode, DatesFollowTheClock)
+TEST(GaebEncode, DatesFollowTheStamp)
 {
-    TFixedClock clock;
-    EXPECT_EQ(S8(XmlDate(u"15.03.2024")), "2024-03-15");
-    EXPECT_EQ(S8(XmlDate(u"1.2.2024")), "2026-03-07");
-    EXPECT_EQ(S8(XmlDate(u"")), "2026-03-07");
-    EXPECT_EQ(S8(TodayGerman()), "07.03.2026");
-    EXPECT_EQ(S8(NowHms()), "09:05:04");
-    EXPECT_EQ(S8(NowHm()), "09:05");
+    EXPECT_EQ(S8(XmlDate(u"15.03.2024", Stamp)), "2024-03-15");
+    EXPECT_EQ(S8(XmlDate(u"1.2.2024", Stamp)), "2026-03-07");
+    EXPECT_EQ(S8(XmlDate(u"", Stamp)), "2026-03-07");
+    EXPECT_EQ(S8(TodayIso(Stamp)), "2026-03-07");
+    EXPECT_EQ(S8(TodayGerman(Stamp)), "07.03.2026");
+    EXPECT_EQ(S8(NowHms(Stamp)), "09:05:04");
+    EXPECT_EQ(S8(NowHm(Stamp)), "09:05");
 }
 
 TEST(GaebEncode, OZForms)

@@ -12,7 +12,6 @@
 // the formats. BRISOLT_UPDATE_GOLDEN=1 rewrites them (review the diff!).
 TEST(GaebGolden, SampleDocumentInBothFormatsAndModes)
 {
-    TFixedClock clock;
     struct {
         const char* Name;
         bool Priced;
@@ -32,7 +31,7 @@ TEST(GaebGolden, SampleDocumentInBothFormatsAndModes)
         doc->BieterPLZ = u"12345";
         doc->BieterOrt = U("Musterstadt");
         std::string file = dir + "/" + c.Name;
-        SaveGaebFile(*doc, file, c.Mode);
+        SaveGaebFile(*doc, file, c.Mode, TestStamp);
         std::string golden = FixturePath(std::string("golden/") + c.Name);
         if (update)
             std::ofstream(golden, std::ios::binary) << ReadTextFile(file);

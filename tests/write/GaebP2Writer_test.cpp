@@ -63,7 +63,6 @@ std::string Between(const std::string& S, const std::string& From, const std::st
 
 TEST(GaebP2Writer, SaveKeepsSourceBlocksKeysAndRawTexts)
 {
-    TFixedClock clock;
     TP2Source src;
     TP2Node* bereichNode = AddNode(src.Lv, u"LVBereich", {{u"OZ", u"01"}, {u"Bez", u"{\\rtf1 Titel}"}, {u"Stufe", u"1"}, {u"Summe", u"9"}});
     TP2Node* posNode = AddNode(bereichNode, u"Position",
@@ -96,7 +95,7 @@ TEST(GaebP2Writer, SaveKeepsSourceBlocksKeysAndRawTexts)
     hint->Source = hinweisNode;
     hint->LangtextRaw = u"Text";
 
-    std::string out = S8(WriteP2000Text(*src.Doc, wmSave));
+    std::string out = S8(WriteP2000Text(*src.Doc, wmSave, TestStamp));
     EXPECT_EQ(Between(out, "#begin[PrjInfo]", "#end[PrjInfo]"),
         "#begin[PrjInfo]\r\n    [Name]P[end]\r\n    [Bez]B[end]\r\n    [Wae]EUR[end]\r\n    [WaeBez]Euro[end]\r\n"
         "    [Extra]kept[end]\r\n  #end[PrjInfo]");
@@ -122,7 +121,7 @@ TEST(GaebP2Writer, SaveKeepsSourceBlocksKeysAndRawTexts)
     // Edited texts are written from the document.
     pos->Kurztext = u"A & B";
     pos->LangtextEdited = true;
-    out = S8(WriteP2000Text(*src.Doc, wmSave));
+    out = S8(WriteP2000Text(*src.Doc, wmSave, TestStamp));
     EXPECT_NE(out.find("[Kurztext]A &#38; B[end]"), std::string::npos);
     EXPECT_NE(out.find("\\pard\\plain\\fs20 Zeile 1 Zeile 2\\par"), std::string::npos);
 }
@@ -131,7 +130,7 @@ TEST(GaebP2Writer, RootWithoutGaebBlockContributesNoHeader)
 {
     TP2Source src(false);
     src.Doc->VergNr = u"V";
-    std::string out = S8(WriteP2000Text(*src.Doc, wmSave));
+    std::string out = S8(WriteP2000Text(*src.Doc, wmSave, TestStamp));
     EXPECT_EQ(out.find("Extra"), std::string::npos);
     EXPECT_EQ(out.find("Frist"), std::string::npos);
     EXPECT_NE(out.find("#begin[AG]\r\n      [VergNr]V[end]\r\n    #end[AG]"), std::string::npos);
@@ -140,9 +139,8 @@ TEST(GaebP2Writer, RootWithoutGaebBlockContributesNoHeader)
 
 TEST(GaebP2Writer, BidHoldsOnlyPricesAndMarks)
 {
-    TFixedClock clock;
     auto doc = MakeSampleDoc(true);
-    std::string out = S8(WriteP2000Text(*doc, wmAngebot));
+    std::string out = S8(WriteP2000Text(*doc, wmAngebot, TestStamp));
     EXPECT_NE(out.find("#begin[AN]\r\n      #begin[Adresse]\r\n      #end[Adresse]\r\n    #end[AN]"), std::string::npos);
     EXPECT_EQ(out.find("Kurztext"), std::string::npos);
     EXPECT_EQ(out.find("Menge"), std::string::npos);
@@ -157,7 +155,7 @@ TEST(GaebP2Writer, BidHoldsOnlyPricesAndMarks)
     pos->OZRaw = u"01  10 ";
     pos->GP = 5;
     pos->HasGP = true; // a stored total alone
-    out = S8(WriteP2000Text(small, wmAngebot));
+    out = S8(WriteP2000Text(small, wmAngebot, TestStamp));
     EXPECT_NE(out.find("[OZ]01[end]"), std::string::npos);
     EXPECT_NE(out.find("[OZ]01  10 [end]\r\n          [GB]5,00[end]"), std::string::npos);
 }
@@ -171,7 +169,7 @@ TEST(GaebP2Writer, ProvisionMarksFromXmlKeepTheirMeaning)
         p.OZ = u"1";
         p.BedarfRaw = mark;
     }
-    std::string out = S8(WriteP2000Text(doc, wmSave));
+    std::string out = S8(WriteP2000Text(doc, wmSave, TestStamp));
     EXPECT_NE(out.find("[Bedarf]M[end]\r\n"), std::string::npos);
     EXPECT_EQ(out.find("[Bedarf]withtotal"), std::string::npos);
     EXPECT_NE(out.find("[Bedarf]WithoutTotal[end]"), std::string::npos);

@@ -114,7 +114,7 @@ std::vector<std::u16string> RawTexts(const TGaebDoc& Doc)
 
 std::unique_ptr<TGaebDoc> SaveAndLoad(const TGaebDoc& Doc, const std::string& File, TGaebWriteMode Mode = wmSave)
 {
-    SaveGaebFile(Doc, File, Mode);
+    SaveGaebFile(Doc, File, Mode, TestStamp);
     return LoadGaebFile(File);
 }
 
@@ -171,7 +171,7 @@ TEST(GaebRoundTrip, AmpersandsInHeaderValues)
         EXPECT_EQ(cur->VergNr, u"A&B-1");
         EXPECT_EQ(cur->AGAdresse, made->AGAdresse);
     }
-    SaveGaebFile(*made, dir + "/amp.P83", wmSave);
+    SaveGaebFile(*made, dir + "/amp.P83", wmSave, TestStamp);
     EXPECT_NE(ReadTextFile(dir + "/amp.P83").find("[Name]M\xFCller &#38; S\xF6hne[end]"), std::string::npos);
 }
 
@@ -183,12 +183,11 @@ TEST(GaebRoundTrip, UnchangedTextsComeBackByteIdentical)
         SCOPED_TRACE(ext);
         std::string first = dir + "/first." + ext, second = dir + "/second." + ext;
         auto doc = SaveAndLoad(*made, first);
-        SaveGaebFile(*doc, second, wmSave);
+        SaveGaebFile(*doc, second, wmSave, TestStamp);
         // The whole file is the same, up to the date and time of writing.
-        TFixedClock clock;
-        SaveGaebFile(*doc, first, wmSave);
+        SaveGaebFile(*doc, first, wmSave, TestStamp);
         auto again = LoadGaebFile(first);
-        SaveGaebFile(*again, second, wmSave);
+        SaveGaebFile(*again, second, wmSave, TestStamp);
         EXPECT_EQ(ReadTextFile(first), ReadTextFile(second));
     }
 }
@@ -249,7 +248,7 @@ TEST(GaebRoundTrip, SharedCorpus)
             }
         }
         std::string bid = dir + "/f" + std::to_string(n++) + ".X84";
-        SaveGaebFile(*doc, bid, wmAngebot);
+        SaveGaebFile(*doc, bid, wmAngebot, TestStamp);
         std::string result = ValidateXml(bid);
         EXPECT_TRUE(result.empty() || result == "skip") << result;
         auto bidBack = LoadGaebFile(bid);

@@ -38,7 +38,7 @@ TEST(GaebSave, ExtensionPicksTheFormat)
         doc->FileFormat = c.DocFormat;
         std::string file = dir + "/" + c.Name;
         fs::create_directories(fs::path(file).parent_path());
-        SaveGaebFile(*doc, file, wmSave);
+        SaveGaebFile(*doc, file, wmSave, TestStamp);
         std::string text = ReadTextFile(file);
         EXPECT_EQ(StartsWith(text, "<?xml"), c.Xml);
         EXPECT_EQ(StartsWith(text, "#begin[GAEB]\r\n"), !c.Xml);
@@ -56,8 +56,8 @@ TEST(GaebSave, EncodingsAndLastBytes)
     std::string dir = MakeTempDir();
     auto doc = MakeSampleDoc(false);
     doc->Items[1]->Kurztext = U("Erd€arbeiten 中");
-    SaveGaebFile(*doc, dir + "/LV.P83", wmSave);
-    SaveGaebFile(*doc, dir + "/LV.X83", wmSave);
+    SaveGaebFile(*doc, dir + "/LV.P83", wmSave, TestStamp);
+    SaveGaebFile(*doc, dir + "/LV.X83", wmSave, TestStamp);
     std::string p2 = ReadTextFile(dir + "/LV.P83");
     std::string xml = ReadTextFile(dir + "/LV.X83");
     EXPECT_NE(p2.find("[Bez]Erd\x80" "arbeiten ?[end]"), std::string::npos);
@@ -67,16 +67,17 @@ TEST(GaebSave, EncodingsAndLastBytes)
     EXPECT_EQ(xml.find('\n'), xml.find("?>") + 3);
 }
 
-TEST(GaebSave, ReplacesTheTargetAndOverwritesALeftoverTemporaryFile)
+TEST(GaebSave, ReplacesTheTargetAndLeavesAUsersTmpFileAlone)
 {
     std::string dir = MakeTempDir();
     std::string file = dir + "/LV.P83";
     std::ofstream(file) << "old";
-    std::ofstream(file + ".tmp") << "left over from an earlier failure, longer than the new content? no";
+    std::ofstream(file + ".tmp") << "the user's own file";
     auto doc = MakeSampleDoc(false);
-    SaveGaebFile(*doc, file, wmSave);
+    SaveGaebFile(*doc, file, wmSave, TestStamp);
     EXPECT_TRUE(StartsWith(ReadTextFile(file), "#begin[GAEB]"));
-    EXPECT_FALSE(fs::exists(file + ".tmp"));
+    EXPECT_EQ(ReadTextFile(file + ".tmp"), "the user's own file");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 2);
 }
 
 TEST(GaebSave, FailuresNameTheFileAndKeepTheTarget)
@@ -87,32 +88,33 @@ TEST(GaebSave, FailuresNameTheFileAndKeepTheTarget)
     // A folder that cannot take the temporary file.
     std::string missing = dir + "/fehlt/LV.X83";
     try {
-        SaveGaebFile(*doc, missing, wmSave);
+        SaveGaebFile(*doc, missing, wmSave, TestStamp);
         ADD_FAILURE() << "no error";
     } catch (const EGaebError& e) {
         EXPECT_EQ(std::string(e.what()),
-            "Die Datei \"" + missing + ".tmp\" kann nicht erstellt werden: Das System kann die angegebene Datei nicht finden.");
+            "Die Datei \"" + missing + "\" kann nicht erstellt werden: Das System kann die angegebene Datei nicht finden.");
     }
 
-    // A read-only target keeps its content; the new content waits in the temporary file.
+    // A read-only target keeps its content.
     std::string target = dir + "/LV.P84";
     std::ofstream(target) << "old";
     fs::permissions(target, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     try {
-        SaveGaebFile(*doc, target, wmAngebot);
+        SaveGaebFile(*doc, target, wmAngebot, TestStamp);
         ADD_FAILURE() << "no error";
     } catch (const EGaebError& e) {
         EXPECT_EQ(std::string(e.what()), "Die Datei \"" + target + "\" kann nicht gelöscht werden: Zugriff verweigert.");
     }
     EXPECT_EQ(ReadTextFile(target), "old");
-    EXPECT_TRUE(StartsWith(ReadTextFile(target + ".tmp"), "#begin[GAEB]"));
 
-    // The target is a folder: the new content stays in the temporary file.
+    // The target is a folder.
     std::string folder = dir + "/Ordner.X83";
     fs::create_directory(folder);
     fs::create_directory(folder + "/inhalt");
-    EXPECT_THROW(SaveGaebFile(*doc, folder, wmSave), EGaebError);
+    EXPECT_THROW(SaveGaebFile(*doc, folder, wmSave, TestStamp), EGaebError);
     EXPECT_TRUE(fs::is_directory(folder + "/inhalt"));
+    // Nothing is left behind by any of the failures.
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 2);
 }
 
 TEST(GaebSave, XmlKeepsCharactersBeyondTheBasicPlane)
@@ -120,6 +122,6 @@ TEST(GaebSave, XmlKeepsCharactersBeyondTheBasicPlane)
     std::string dir = MakeTempDir();
     auto doc = MakeSampleDoc(false);
     doc->Items[1]->Kurztext = std::u16string(u"A\U0001F600B") + char16_t(0xD800) + u"C" + char16_t(0xDC00);
-    SaveGaebFile(*doc, dir + "/LV.X83", wmSave);
+    SaveGaebFile(*doc, dir + "/LV.X83", wmSave, TestStamp);
     EXPECT_NE(ReadTextFile(dir + "/LV.X83").find("A\xF0\x9F\x98\x80" "B\xEF\xBF\xBD" "C\xEF\xBF\xBD</span>"), std::string::npos);
 }

@@ -30,7 +30,7 @@ TEST(GaebXmlSchema, HandMadeDocumentsValidateInEveryPhase)
             doc->BieterName1 = U("Bau GmbH");
             doc->BieterOrt = U("Musterstadt");
             std::string file = dir + "/f" + std::to_string(n++) + ".X8" + S8(c.DP).substr(1);
-            SaveGaebFile(*doc, file, c.Mode);
+            SaveGaebFile(*doc, file, c.Mode, TestStamp);
             std::string result = ValidateXml(file);
             if (result == "skip")
                 GTEST_SKIP() << "schemas or xmllint missing";

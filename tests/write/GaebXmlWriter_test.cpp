@@ -45,8 +45,8 @@ TEST(GaebXmlWriter, IdsAndItemlists)
     Add(range.Children, gkPosition, u"01.0010");
     Add(range.Children, gkPosition, u"01.0020");
     Add(range.Children, gkHinweis);
-    EXPECT_EQ(Ids(S8(WriteXmlText(doc, wmSave))), "B1 C2 I3 I4 R5 ");
-    EXPECT_EQ(Ids(S8(WriteXmlText(doc, wmAngebot))), "B1 C2 I3 I4 ");
+    EXPECT_EQ(Ids(S8(WriteXmlText(doc, wmSave, TestStamp))), "B1 C2 I3 I4 R5 ");
+    EXPECT_EQ(Ids(S8(WriteXmlText(doc, wmAngebot, TestStamp))), "B1 C2 I3 I4 ");
 
     TGaebDoc mixed;
     Add(mixed.Items, gkPosition, u"1");
@@ -56,11 +56,11 @@ TEST(GaebXmlWriter, IdsAndItemlists)
     Add(mixed.Items, gkBereich, u"4");
     Add(mixed.Items, gkHinweis);
     const std::string names = ",BoQBody,Itemlist,BoQCtgy,Item,Remark,";
-    EXPECT_EQ(Skeleton(S8(WriteXmlText(mixed, wmSave)), names),
+    EXPECT_EQ(Skeleton(S8(WriteXmlText(mixed, wmSave, TestStamp)), names),
         "<BoQBody><Itemlist><Item></Item></Itemlist><BoQCtgy><BoQBody></BoQBody></BoQCtgy><Itemlist><Item></Item><Remark></Remark>"
         "</Itemlist><BoQCtgy><BoQBody></BoQBody></BoQCtgy><Itemlist><Remark></Remark></Itemlist></BoQBody>");
     // A bid leaves remarks out and writes no Itemlist for a run of remarks alone.
-    EXPECT_EQ(Skeleton(S8(WriteXmlText(mixed, wmAngebot)), names),
+    EXPECT_EQ(Skeleton(S8(WriteXmlText(mixed, wmAngebot, TestStamp)), names),
         "<BoQBody><Itemlist><Item></Item></Itemlist><BoQCtgy><BoQBody></BoQBody></BoQCtgy><Itemlist><Item></Item>"
         "</Itemlist><BoQCtgy><BoQBody></BoQBody></BoQCtgy></BoQBody>");
 
@@ -69,7 +69,7 @@ TEST(GaebXmlWriter, IdsAndItemlists)
     Add(remarks.Items, gkHinweis);
     TGaebItem& titled = Add(remarks.Items, gkBereich, u"1");
     Add(titled.Children, gkHinweis);
-    EXPECT_EQ(Skeleton(S8(WriteXmlText(remarks, wmSave)), names),
+    EXPECT_EQ(Skeleton(S8(WriteXmlText(remarks, wmSave, TestStamp)), names),
         "<BoQBody><Remark></Remark><BoQCtgy><BoQBody><Itemlist><Remark></Remark></Itemlist></BoQBody></BoQCtgy></BoQBody>");
 }
 
@@ -96,14 +96,13 @@ TEST(GaebXmlWriter, NamespaceAndVersion)
         SCOPED_TRACE(S8(c.Ns));
         TGaebDoc doc;
         doc.XmlNamespace = c.Ns;
-        std::string out = S8(WriteXmlText(doc, c.Mode));
+        std::string out = S8(WriteXmlText(doc, c.Mode, TestStamp));
         EXPECT_NE(out.find(std::string("<GAEB xmlns=\"") + c.Root + "\"><GAEBInfo>" + c.Info), std::string::npos) << out;
     }
 }
 
 TEST(GaebXmlWriter, ItemValues)
 {
-    TFixedClock clock;
     TGaebDoc doc;
     doc.Lens = {2, 4};
     TGaebItem& range = Add(doc.Items, gkBereich, u"01");
@@ -119,7 +118,7 @@ TEST(GaebXmlWriter, ItemValues)
     q.EP = 12.3;
     q.HasEP = true;
     q.BedarfRaw = u"x";
-    std::string out = S8(WriteXmlText(doc, wmSave));
+    std::string out = S8(WriteXmlText(doc, wmSave, TestStamp));
     EXPECT_NE(out.find("<BoQCtgy ID=\"C2\" RNoPart=\"1\">"), std::string::npos);
     EXPECT_NE(out.find("<Item ID=\"I3\" RNoPart=\"10\" RNoIndex=\"A\"><Provis>WithTotal</Provis><Qty>2.000</Qty><QU></QU>"
                        "<UP>12.345</UP><IT>24.69</IT><Description><CompleteText><DetailTxt></DetailTxt><OutlineText>"
@@ -132,7 +131,7 @@ TEST(GaebXmlWriter, ItemValues)
 
     // Without prices there are no totals at all.
     p.HasEP = q.HasEP = false;
-    out = S8(WriteXmlText(doc, wmSave));
+    out = S8(WriteXmlText(doc, wmSave, TestStamp));
     EXPECT_EQ(out.find("Totals"), std::string::npos);
 }
 
@@ -150,7 +149,7 @@ TEST(GaebXmlWriter, RawMarkupOfUnchangedTextsFromXml)
     p.BedarfRaw = u"WithoutTotal";
     p.AltGruppeNr = u"2";
     p.AltLfdNr = u"1";
-    std::string out = S8(WriteXmlText(doc, wmSave));
+    std::string out = S8(WriteXmlText(doc, wmSave, TestStamp));
     EXPECT_NE(out.find("</AwardInfo><OWN><AwardNo>7</AwardNo></OWN><AddText><DetailAddText><p>V</p></DetailAddText></AddText><BoQ"),
         std::string::npos)
         << out;
@@ -162,6 +161,6 @@ TEST(GaebXmlWriter, RawMarkupOfUnchangedTextsFromXml)
 
     p.LangtextEdited = true;
     p.Langtext.emplace_back().Runs.push_back(MakeRun(u"neu", {rsBold}));
-    out = S8(WriteXmlText(doc, wmSave));
+    out = S8(WriteXmlText(doc, wmSave, TestStamp));
     EXPECT_NE(out.find("<DetailTxt><Text><p><span style=\"font-weight:bold;\">neu</span></p></Text></DetailTxt>"), std::string::npos);
 }

@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
+#include <sys/stat.h>
 
 namespace {
 
@@ -123,4 +125,21 @@ TEST(BidderIni, ReadsTheBidderSectionAndChecksTheName)
         EXPECT_EQ(std::string(e.what()), "Bitte geben Sie Ihre Firmendaten für die Angebotsdatei an.");
     }
     EXPECT_THROW(ReadBidderIni(dir + "/missing.ini", doc), EGaebError);
+}
+
+TEST(PriceCsv, TemplateReplacesTheFileInOneStepKeepingItsPermissions)
+{
+    const std::string dir = MakeTempDir();
+    auto doc = MakeSampleDoc(false);
+    const std::string file = dir + "/Preise.csv";
+    std::ofstream(file) << "alt";
+    std::filesystem::permissions(file, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    WritePriceCsvTemplate(*doc, file);
+    EXPECT_EQ(ReadTextFile(file), PriceCsvTemplate(*doc));
+    EXPECT_EQ(std::filesystem::status(file).permissions(),
+        std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    ASSERT_EQ(::mkfifo((dir + "/pipe").c_str(), 0644), 0);
+    EXPECT_THROW(WritePriceCsvTemplate(*doc, dir + "/pipe"), EGaebError);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), std::filesystem::directory_iterator()), 2);
+    std::filesystem::remove_all(dir);
 }

@@ -110,17 +110,6 @@ std::unique_ptr<TGaebDoc> MakeSampleDoc(bool Priced)
     return doc;
 }
 
-TFixedClock::TFixedClock()
-{
-    TDateTime t {2026, 3, 7, 9, 5, 4};
-    SetFixedClock(&t);
-}
-
-TFixedClock::~TFixedClock()
-{
-    SetFixedClock(nullptr);
-}
-
 std::string ValidateXml(const std::string& File)
 {
     if (!SharedAvailable("gaeb-xsd") || std::system("command -v xmllint >/dev/null 2>&1") != 0)

@@ -2,6 +2,7 @@
 
 // Documents built by hand for the writer tests, and helpers around them.
 
+#include "model/Clock.h"
 #include "model/GaebModel.h"
 
 #include <memory>
@@ -13,11 +14,8 @@
 // With Priced, unit prices are set.
 std::unique_ptr<TGaebDoc> MakeSampleDoc(bool Priced);
 
-// Fixes the clock for the lifetime of the object.
-struct TFixedClock {
-    TFixedClock();
-    ~TFixedClock();
-};
+// The time of writing the writer tests pass; golden files carry it.
+inline constexpr TDateTime TestStamp {2026, 3, 7, 9, 5, 4};
 
 // Validates an XML file against the schema matching its namespace; returns
 // xmllint's complaint, empty when valid. Returns "skip" when schemas or xmllint

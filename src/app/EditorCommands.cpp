@@ -1,0 +1,372 @@
+// The commands that move documents between memory and disk, and the small
+// ones around them.
+
+#include "app/AppSettings.h"
+#include "app/BieterForm.h"
+#include "app/EditorCore.h"
+#include "app/EditorText.h"
+#include "model/FileSystem.h"
+#include "model/NumberFormat.h"
+#include "pdf/GaebPdf.h"
+#include "read/GaebCodepage.h"
+#include "read/GaebReader.h"
+#include "write/GaebEncode.h"
+#include "write/GaebWriter.h"
+#include "write/PriceCsv.h"
+
+#include <filesystem>
+
+#ifndef BRISOLT_VERSION
+#define BRISOLT_VERSION "0"
+#endif
+
+namespace {
+
+const TMessageRequest::TButtons kOK = {TDlgButton::OK};
+
+std::u16string Replace(std::u16string S, std::u16string_view Placeholder, std::u16string_view Value)
+{
+    for (std::size_t at = S.find(Placeholder); at != std::u16string::npos; at = S.find(Placeholder, at + Value.size()))
+        S.replace(at, Placeholder.size(), Value);
+    return S;
+}
+
+std::string AbsolutePath(const std::string& Path)
+{
+    std::error_code ec;
+    std::filesystem::path abs = std::filesystem::absolute(std::filesystem::u8path(Path), ec);
+    if (ec)
+        return Path;
+    const std::u8string s = abs.lexically_normal().u8string();
+    return std::string(s.begin(), s.end());
+}
+
+// The price fields of every position, to find what an import changed.
+struct TPriceFields {
+    TGaebItem* Item;
+    double EP;
+    bool HasEP, HasGP;
+};
+
+void CollectPrices(const std::vector<std::unique_ptr<TGaebItem>>& Items, std::vector<TPriceFields>& Out)
+{
+    for (const auto& item : Items) {
+        if (item->Kind == gkPosition)
+            Out.push_back({item.get(), item->EP, item->HasEP, item->HasGP});
+        CollectPrices(item->Children, Out);
+    }
+}
+
+} // namespace
+
+bool TEditorCore::ConfirmDiscard()
+{
+    if (!Doc || !FModified)
+        return true;
+    const std::u16string text = u"Die Änderungen an \u201E" + FileNamePart(FSourceFile) +
+                                u"\u201C sind noch nicht gespeichert. Jetzt speichern?";
+    switch (Host.ShowMessage({TDlgType::Confirmation, text, {TDlgButton::Yes, TDlgButton::No, TDlgButton::Cancel},
+        TDlgButton::Yes})) {
+    case TDlgButton::Yes:
+        CmdSave();
+        return !FModified;
+    case TDlgButton::No:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool TEditorCore::OpenFile(const std::string& AFileName)
+{
+    const std::string path = AbsolutePath(AFileName);
+    std::unique_ptr<TGaebDoc> doc;
+    try {
+        doc = LoadGaebFile(path);
+    } catch (const std::exception& e) {
+        ShowError(u"Die Datei konnte nicht gelesen werden:", e);
+        return false;
+    }
+    SetDocument(std::move(doc), path);
+    FSettings.LastDir = FolderOf(path);
+    SaveSettings();
+    return true;
+}
+
+void TEditorCore::CmdOpen()
+{
+    if (!ConfirmDiscard())
+        return;
+    TFileDialogRequest r;
+    r.Title = u"GAEB-Datei öffnen";
+    r.Filter = u"GAEB-Dateien (P8x, X8x, D8x, B8x, XML)|" + GaebFilePatterns() + u"|Alle Dateien|*.*";
+    r.StartDir = FSettings.LastDir;
+    r.MustExist = true;
+    const TFileDialogResult res = Host.ShowFileDialog(r);
+    if (res.Accepted)
+        OpenFile(res.Path);
+}
+
+std::u16string TEditorCore::GaebFilePatterns()
+{
+    std::u16string out;
+    for (char16_t letter : {u'p', u'x', u'd', u'b'})
+        for (int n = 81; n <= 86; ++n) {
+            if (!out.empty())
+                out += u';';
+            out += u"*.";
+            out += letter;
+            out += IntText(n);
+        }
+    return out + u";*.xml;*.gaeb";
+}
+
+bool TEditorCore::SaveTo(const std::string& AFileName)
+{
+    CopyBidder();
+    try {
+        SaveGaebFile(*Doc, AFileName, wmSave, Host.Now());
+    } catch (const std::exception& e) {
+        ShowError(u"Die Datei konnte nicht gespeichert werden:", e);
+        return false;
+    }
+    FSaveFile = AFileName;
+    FUndo.MarkSaved();
+    SetModified(false);
+    return true;
+}
+
+void TEditorCore::CmdSave()
+{
+    if (!Doc)
+        return;
+    if (!FSaveFile.empty())
+        SaveTo(FSaveFile);
+    else
+        CmdSaveAs();
+}
+
+void TEditorCore::CmdSaveAs()
+{
+    if (!Doc)
+        return;
+    const std::u16string phase = Doc->DP.empty() || Doc->DP == u"84" ? std::u16string(u"83") : Doc->DP;
+    TFileDialogRequest r;
+    r.Save = true;
+    r.Title = u"LV speichern unter";
+    r.Filter = Replace(u"GAEB 2000 (*.P%s)|*.p%s|GAEB DA XML (*.X%s)|*.x%s", u"%s", phase);
+    r.SelectedFilter = Doc->FileFormat == gfXml ? 1 : 0;
+    r.ProposedName = FileStem(FSourceFile) + (FSaveFile.empty() ? u" (bearbeitet)" : u"") +
+                     (r.SelectedFilter == 1 ? u".X" : u".P") + phase;
+    r.StartDir = FolderOf(FSourceFile);
+    r.OverwritePrompt = true;
+    const TFileDialogResult res = Host.ShowFileDialog(r);
+    if (!res.Accepted)
+        return;
+    std::string name = res.Path;
+    if (!HasExtension(name))
+        name += U16ToUtf8((res.SelectedFilter == 1 ? u".X" : u".P") + phase);
+    SaveTo(name);
+}
+
+void TEditorCore::CmdPdf()
+{
+    if (!Doc)
+        return;
+    TFileDialogRequest r;
+    r.Save = true;
+    r.Title = u"PDF speichern unter";
+    r.Filter = u"PDF-Dokument|*.pdf";
+    r.DefaultExt = u"pdf";
+    r.StartDir = FolderOf(FSourceFile);
+    r.ProposedName = FileStem(FSourceFile) + u".pdf";
+    r.OverwritePrompt = true;
+    const TFileDialogResult res = Host.ShowFileDialog(r);
+    if (!res.Accepted)
+        return;
+    std::string name = res.Path;
+    if (!HasExtension(name))
+        name += ".pdf";
+    try {
+        CreateLvPdf(*Doc, name, FileNamePart(FSourceFile), true, Host.Now());
+    } catch (const std::exception& e) {
+        ShowError(u"Das PDF konnte nicht erstellt werden:", e);
+        return;
+    }
+    Host.ShellOpen(name);
+}
+
+void TEditorCore::CmdBidder()
+{
+    TBieterForm::Execute(Host, FSettings, u"");
+}
+
+void TEditorCore::CopyBidder()
+{
+    Doc->BieterName1 = FSettings.BieterName1;
+    Doc->BieterName2 = FSettings.BieterName2;
+    Doc->BieterStrasse = FSettings.BieterStrasse;
+    Doc->BieterPLZ = FSettings.BieterPLZ;
+    Doc->BieterOrt = FSettings.BieterOrt;
+}
+
+void TEditorCore::CmdExport()
+{
+    if (!Doc) {
+        Host.ShowMessage({TDlgType::Plain, u"Bitte zuerst eine GAEB-Datei öffnen.", kOK, TDlgButton::OK});
+        return;
+    }
+    if (FSettings.BieterName1.empty() &&
+        !TBieterForm::Execute(Host, FSettings, u"Bitte geben Sie Ihre Firmendaten für die Angebotsdatei an."))
+        return;
+    if (const int n = CountPositionsWithoutEP(*Doc); n > 0) {
+        const std::u16string question = IntText(n) + u" Positionen haben noch keinen Einheitspreis. Trotzdem exportieren?";
+        if (Host.ShowMessage({TDlgType::Warning, question, {TDlgButton::Yes, TDlgButton::No}, TDlgButton::No}) !=
+            TDlgButton::Yes)
+            return;
+    }
+    TFileDialogRequest r;
+    r.Save = true;
+    r.Title = u"Angebotsdatei (DA 84) exportieren";
+    r.Filter = u"GAEB 2000 Angebot (*.P84)|*.p84|GAEB DA XML Angebot (*.X84)|*.x84";
+    r.SelectedFilter = Doc->FileFormat == gfXml ? 1 : 0;
+    r.ProposedName = FileStem(FSourceFile) + (r.SelectedFilter == 1 ? u".X84" : u".P84");
+    r.StartDir = FolderOf(FSourceFile);
+    r.OverwritePrompt = true;
+    const TFileDialogResult res = Host.ShowFileDialog(r);
+    if (!res.Accepted)
+        return;
+    std::string name = res.Path;
+    if (!HasExtension(name))
+        name += res.SelectedFilter == 1 ? ".X84" : ".P84";
+    CopyBidder();
+    try {
+        SaveGaebFile(*Doc, name, wmAngebot, Host.Now());
+    } catch (const std::exception& e) {
+        ShowError(u"Die Angebotsdatei konnte nicht geschrieben werden:", e);
+        return;
+    }
+    const std::u16string text = u"Die Angebotsdatei wurde erstellt:\r\n" + Utf8ToU16(name) +
+                                u"\r\n\r\nAngebotssumme netto: " + FormatGrouped(Doc->Total(), 2) +
+                                u" €, brutto: " + FormatGrouped(GrossTotal(*Doc), 2) + u" €\r\n\r\nOrdner anzeigen?";
+    if (Host.ShowMessage({TDlgType::Information, text, {TDlgButton::Yes, TDlgButton::No}, TDlgButton::No}) ==
+        TDlgButton::Yes)
+        Host.ShowInFolder(name);
+}
+
+void TEditorCore::CmdAbout()
+{
+    TAboutInfo about;
+    about.Title = u"Über Brisolt Editor";
+    about.Program = ProgramName;
+    about.Version = Utf8ToU16(BRISOLT_VERSION);
+    about.Description = u"Liest Ausschreibungen im GAEB-Format (GAEB 2000 und GAEB DA XML), nimmt Einheitspreise auf, "
+                        u"schreibt das Angebot (DA 84) und druckt das LV als PDF.";
+    about.Licences = u"Qt 6 – GNU LGPL 3\r\n"
+                     u"zlib – zlib-Lizenz\r\n"
+                     u"pugixml – MIT-Lizenz\r\n"
+                     u"GNU C Library (iconv) – GNU LGPL 2.1";
+    Host.ShowAbout(about);
+}
+
+void TEditorCore::CmdExit()
+{
+    Host.CloseWindow();
+}
+
+void TEditorCore::StartTimer(const std::vector<std::string>& Args)
+{
+    if (!Args.empty() && FileExists(Args.front()))
+        OpenFile(Args.front());
+    else
+        CmdOpen();
+}
+
+void TEditorCore::DropFiles(const std::vector<std::string>& Files)
+{
+    if (!Files.empty() && ConfirmDiscard())
+        OpenFile(Files.front());
+}
+
+bool TEditorCore::FormCloseQuery()
+{
+    return ConfirmDiscard();
+}
+
+void TEditorCore::CmdExportPriceCsv()
+{
+    if (!Doc) {
+        Host.ShowMessage({TDlgType::Plain, u"Bitte zuerst eine GAEB-Datei öffnen.", kOK, TDlgButton::OK});
+        return;
+    }
+    TFileDialogRequest r;
+    r.Save = true;
+    r.Title = u"Preisvorlage exportieren";
+    r.Filter = u"CSV-Datei (Semikolon getrennt)|*.csv";
+    r.DefaultExt = u"csv";
+    r.StartDir = FolderOf(FSourceFile);
+    r.ProposedName = FileStem(FSourceFile) + u".Preise.csv";
+    r.OverwritePrompt = true;
+    const TFileDialogResult res = Host.ShowFileDialog(r);
+    if (!res.Accepted)
+        return;
+    std::string name = res.Path;
+    if (!HasExtension(name))
+        name += ".csv";
+    try {
+        WritePriceCsvTemplate(*Doc, name);
+    } catch (const std::exception& e) {
+        ShowError(u"Die Preisvorlage konnte nicht geschrieben werden:", e);
+        return;
+    }
+    Host.ShowMessage({TDlgType::Information, u"Die Preisvorlage wurde erstellt:\r\n" + Utf8ToU16(name), kOK,
+        TDlgButton::OK});
+}
+
+void TEditorCore::CmdImportPriceCsv()
+{
+    if (!Doc) {
+        Host.ShowMessage({TDlgType::Plain, u"Bitte zuerst eine GAEB-Datei öffnen.", kOK, TDlgButton::OK});
+        return;
+    }
+    TFileDialogRequest r;
+    r.Title = u"Preise importieren";
+    r.Filter = u"CSV-Dateien|*.csv|Alle Dateien|*.*";
+    r.StartDir = FolderOf(FSourceFile);
+    r.MustExist = true;
+    const TFileDialogResult res = Host.ShowFileDialog(r);
+    if (!res.Accepted)
+        return;
+    std::vector<TPriceFields> before;
+    CollectPrices(Doc->Items, before);
+    try {
+        LoadPriceCsvFile(*Doc, res.Path);
+    } catch (const std::exception& e) {
+        ShowError(u"Die Preise konnten nicht übernommen werden:", e);
+        return;
+    }
+    TUndoStep step;
+    step.Kind = TUndoStep::usEdit;
+    step.Name = u"Preise importieren";
+    for (const TPriceFields& b : before) {
+        TGaebItem& item = *b.Item;
+        if (item.EP == b.EP && item.HasEP == b.HasEP && item.HasGP == b.HasGP)
+            continue;
+        TItemEditState after = TItemEditState::Of(item);
+        TItemEditState old = after;
+        old.EP = b.EP;
+        old.HasEP = b.HasEP;
+        old.HasGP = b.HasGP;
+        step.Changes.push_back({&item, std::move(old), std::move(after)});
+    }
+    const auto prices = static_cast<long long>(step.Changes.size());
+    if (prices > 0) {
+        FUndo.Push(std::move(step));
+        SetModified(true);
+        RefreshRows();
+        ShowDetail(FCurrent);
+        UpdateUndoView();
+    }
+    Host.ShowMessage({TDlgType::Information, IntText(prices) + u" Einheitspreise übernommen",
+        kOK, TDlgButton::OK});
+}

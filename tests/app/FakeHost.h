@@ -1,0 +1,50 @@
+#pragma once
+
+// A scripted desktop for editor tests: answers come from queues, every call is
+// recorded. An empty queue answers "closed without a choice" (and the test sees
+// the unexpected call in the record).
+
+#include "app/BieterForm.h"
+#include "app/EditorHost.h"
+
+#include <array>
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+class TFakeHost : public IEditorHost {
+public:
+    // Queued answers.
+    std::deque<TDlgButton> MessageAnswers;
+    std::deque<TFileDialogResult> FileAnswers;
+    // The bidder dialog: the texts the user types (nullopt-like empty function
+    // cancels). Each answer edits the form and returns whether OK was clicked.
+    std::deque<std::function<bool(TBieterForm&)>> BieterAnswers;
+
+    // Recorded calls.
+    std::vector<TMessageRequest> Messages;
+    std::vector<TFileDialogRequest> FileDialogs;
+    std::vector<TBieterForm> BieterForms; // the form as it was shown
+    std::vector<TAboutInfo> Abouts;
+    std::vector<std::string> Opened;
+    std::vector<std::string> ShownInFolder;
+    int CloseRequests = 0;
+    TDateTime Stamp{2026, 12, 13, 10, 30, 15};
+
+    TDlgButton ShowMessage(const TMessageRequest& Request) override;
+    TFileDialogResult ShowFileDialog(const TFileDialogRequest& Request) override;
+    bool RunBieterDialog(TBieterForm& Form) override;
+    void ShowAbout(const TAboutInfo& About) override { Abouts.push_back(About); }
+    void ShellOpen(const std::string& Path) override { Opened.push_back(Path); }
+    void ShowInFolder(const std::string& Path) override { ShownInFolder.push_back(Path); }
+    void CloseWindow() override { ++CloseRequests; }
+    TDateTime Now() override { return Stamp; }
+
+    // Helpers for queueing.
+    void AnswerFile(const std::string& Path, int Filter = 0) { FileAnswers.push_back({true, Path, Filter}); }
+    void CancelFile() { FileAnswers.push_back({}); }
+    // The user types these five texts and clicks "Übernehmen" (repeated while OkClick refuses: then cancels).
+    void AnswerBieter(std::array<std::u16string, TBieterForm::FieldCount> Texts);
+    void CancelBieter();
+};
