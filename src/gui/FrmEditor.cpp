@@ -159,6 +159,9 @@ TFrmEditor::TFrmEditor(TAppSettings& ASettings, std::vector<std::string> AArgs, 
 
 TFrmEditor::~TFrmEditor()
 {
+    // Hiding and focus changes while the widgets go raise signals; the core
+    // (a member, gone before the widgets) must not hear them.
+    FDestroying = true;
     // The table reads the core while it is torn down; let it go first.
     delete Grid;
     Grid = nullptr;
@@ -260,10 +263,17 @@ QWidget* TFrmEditor::BuildHeader()
     return band;
 }
 
-QPushButton* TFrmEditor::AddToolButton(QLayout* Row, const QString& Text, int Width, QAction* Action)
+QPushButton* TFrmEditor::AddToolButton(QLayout* Row, const QString& Text, int Width, QAction* Action, bool Bold)
 {
     auto* b = new QPushButton(Text);
-    b->setFixedSize(Width, 30);
+    if (Bold) {
+        QFont f = b->font();
+        f.setBold(true);
+        b->setFont(f);
+    }
+    // The widths are those of the fonts the layout was made for; a wider
+    // font widens a button rather than cutting its text.
+    b->setFixedSize(std::max(Width, b->sizeHint().width()), 30);
     // A click keeps the keyboard in the table; Tab still reaches the button.
     b->setFocusPolicy(Qt::TabFocus);
     if (Action)
@@ -292,11 +302,8 @@ QWidget* TFrmEditor::BuildToolbar()
     AddToolButton(row, QStringLiteral("Speichern"), 96, action(QStringLiteral("Speichern")));
     AddToolButton(row, QStringLiteral("PDF …"), 70, action(QStringLiteral("PDF erstellen …")));
     AddToolButton(row, QStringLiteral("Bieterangaben …"), 128, action(QStringLiteral("Bieterangaben …")));
-    QPushButton* exportButton = AddToolButton(row, QStringLiteral("Angebot exportieren (DA 84) …"), 220,
-                                              action(QStringLiteral("Angebot exportieren (DA 84) …")));
-    QFont bold = exportButton->font();
-    bold.setBold(true);
-    exportButton->setFont(bold);
+    AddToolButton(row, QStringLiteral("Angebot exportieren (DA 84) …"), 220,
+                  action(QStringLiteral("Angebot exportieren (DA 84) …")), true);
 
     auto* separator = new QWidget;
     separator->setFixedSize(1, 26);
@@ -511,6 +518,8 @@ void TFrmEditor::ShowUnexpected(const char* What)
 
 void TFrmEditor::Forward(const std::function<void()>& AStep)
 {
+    if (FDestroying)
+        return;
     try {
         AStep();
     } catch (const std::exception& e) {
@@ -677,6 +686,10 @@ void TFrmEditor::FindNext(bool AForward)
 
 void TFrmEditor::closeEvent(QCloseEvent* Event)
 {
+    if (FDestroying) {
+        Event->accept();
+        return;
+    }
     bool mayClose = false;
     Forward([this, &mayClose] { mayClose = FCore->FormCloseQuery(); });
     if (mayClose)

@@ -97,6 +97,7 @@ private:
     TLvCellDelegate* FDelegate = nullptr;
 
     // Display state last copied, so that a sync touches only what changed.
+    bool FDestroying = false;
     bool FSyncing = false;       // the window itself is changing its controls
     bool FInMemoChange = false;  // the long-text editor's own change is being forwarded
     bool FInCellCommit = false;  // the cell editor is handing over its text
@@ -116,7 +117,7 @@ private:
     QWidget* BuildFooter();
     QWidget* BuildMainArea();
     QAction* AddAction(QMenu* Menu, const QString& Text, const QKeySequence& Key, std::function<void()> Command);
-    QPushButton* AddToolButton(QLayout* Row, const QString& Text, int Width, QAction* Action);
+    QPushButton* AddToolButton(QLayout* Row, const QString& Text, int Width, QAction* Action, bool Bold = false);
     void ShowUnexpected(const char* What);
     void SyncTable();
     void PlaceOpenHint();

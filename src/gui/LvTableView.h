@@ -38,6 +38,9 @@ public:
 
     explicit TLvTableView(QWidget* AParent);
 
+    // A cell editor is open.
+    bool Editing() const { return state() == EditingState; }
+
     // Called after an edit was committed with Enter, with the edited cell.
     std::function<void(int ACol, int ARow)> OnSubmitted;
 

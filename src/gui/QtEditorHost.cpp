@@ -192,8 +192,15 @@ TFileDialogResult TQtEditorHost::ShowFileDialog(const TFileDialogRequest& Reques
     // A name typed without extension gets the one of the filter selected at
     // that moment, before the dialog checks for an existing file.
     const QStringList suffixes = FilterSuffixes(Request);
+    // The dialog names a filter by its visible part alone when it hides the patterns.
+    const auto indexOf = [&](const QString& Name) -> int {
+        for (qsizetype i = 0; i < filters.size(); ++i)
+            if (filters[i] == Name || filters[i].startsWith(Name + QLatin1String(" (")))
+                return int(i);
+        return -1;
+    };
     const auto followFilter = [&](const QString& Name) {
-        const qsizetype i = filters.indexOf(Name);
+        const int i = indexOf(Name);
         dlg.setDefaultSuffix(i >= 0 ? suffixes[i] : QString());
     };
     followFilter(dlg.selectedNameFilter());
@@ -204,7 +211,7 @@ TFileDialogResult TQtEditorHost::ShowFileDialog(const TFileDialogRequest& Reques
         return result;
     result.Accepted = true;
     result.Path = Utf8(QDir::toNativeSeparators(dlg.selectedFiles().first()));
-    result.SelectedFilter = std::max<int>(0, int(filters.indexOf(dlg.selectedNameFilter())));
+    result.SelectedFilter = std::max(0, indexOf(dlg.selectedNameFilter()));
     return result;
 }
 
