@@ -273,7 +273,7 @@ QPushButton* TFrmEditor::AddToolButton(QLayout* Row, const QString& Text, int Wi
     }
     // The widths are those of the fonts the layout was made for; a wider
     // font widens a button rather than cutting its text.
-    b->setFixedSize(std::max(Width, b->sizeHint().width()), 30);
+    b->setFixedSize(std::max(Width, b->fontMetrics().horizontalAdvance(Text) + 28), 30);
     // A click keeps the keyboard in the table; Tab still reaches the button.
     b->setFocusPolicy(Qt::TabFocus);
     if (Action)
@@ -286,6 +286,8 @@ QWidget* TFrmEditor::BuildToolbar()
 {
     auto* band = new QWidget;
     band->setFixedHeight(46);
+    // A narrow window cuts the row off at the right instead of growing.
+    band->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     Fill(band, clWindow);
     auto* row = new QHBoxLayout(band);
     row->setContentsMargins(8, 0, 0, 0);
@@ -466,6 +468,7 @@ QWidget* TFrmEditor::BuildFooter()
 {
     auto* band = new QWidget;
     band->setFixedHeight(44);
+    band->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     Fill(band, clBand);
     auto* row = new QHBoxLayout(band);
     row->setContentsMargins(16, 0, 0, 0);
