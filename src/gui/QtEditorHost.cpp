@@ -1,0 +1,273 @@
+#include "gui/QtEditorHost.h"
+
+#include "app/BieterForm.h"
+#include "gui/FrmBieter.h"
+#include "gui/QtText.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QPixmap>
+#include <QPushButton>
+#include <QUrl>
+
+#ifdef _WIN32
+#include <windows.h>
+#include <shellapi.h>
+#else
+#include <QDBusConnection>
+#include <QDBusMessage>
+#endif
+
+namespace {
+
+QMessageBox::StandardButton QtButton(TDlgButton B)
+{
+    switch (B) {
+    case TDlgButton::OK:
+        return QMessageBox::Ok;
+    case TDlgButton::Yes:
+        return QMessageBox::Yes;
+    case TDlgButton::No:
+        return QMessageBox::No;
+    case TDlgButton::Cancel:
+        return QMessageBox::Cancel;
+    case TDlgButton::None:
+        break;
+    }
+    return QMessageBox::NoButton;
+}
+
+TDlgButton DlgButton(QMessageBox::StandardButton B)
+{
+    switch (B) {
+    case QMessageBox::Ok:
+        return TDlgButton::OK;
+    case QMessageBox::Yes:
+        return TDlgButton::Yes;
+    case QMessageBox::No:
+        return TDlgButton::No;
+    case QMessageBox::Cancel:
+        return TDlgButton::Cancel;
+    default:
+        return TDlgButton::None;
+    }
+}
+
+QMessageBox::Icon IconOf(TDlgType Type)
+{
+    switch (Type) {
+    case TDlgType::Information:
+        return QMessageBox::Information;
+    case TDlgType::Warning:
+        return QMessageBox::Warning;
+    case TDlgType::Error:
+        return QMessageBox::Critical;
+    case TDlgType::Confirmation:
+        return QMessageBox::Question;
+    case TDlgType::Plain:
+        break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+// Core texts break lines with CR LF; Qt's plain text wants LF alone.
+QString DisplayText(std::u16string_view S)
+{
+    return QStr(S).replace(QLatin1String("\r\n"), QLatin1String("\n"));
+}
+
+// The extension that each filter entry gives a name typed without one: that of
+// its first pattern, spelt as the entry's name shows it ("GAEB 2000 Angebot
+// (*.P84)|*.p84" gives P84) or as the requested default extension; none for
+// patterns such as "*.*".
+QStringList FilterSuffixes(const TFileDialogRequest& Request)
+{
+    const QStringList parts = QStr(Request.Filter).split(QLatin1Char('|'));
+    const QString defaultExt = QStr(Request.DefaultExt);
+    QStringList result;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        QString ext = parts[i + 1].section(QLatin1Char(';'), 0, 0).trimmed();
+        if (!ext.startsWith(QLatin1String("*.")) || ext.mid(2).contains(QLatin1Char('*')) ||
+            ext.mid(2).contains(QLatin1Char('?'))) {
+            result << QString();
+            continue;
+        }
+        ext = ext.mid(2);
+        const qsizetype shown = parts[i].indexOf(QLatin1String("*.") + ext, 0, Qt::CaseInsensitive);
+        if (shown >= 0)
+            ext = parts[i].mid(shown + 2, ext.size());
+        else if (ext.compare(defaultExt, Qt::CaseInsensitive) == 0)
+            ext = defaultExt;
+        result << ext;
+    }
+    return result;
+}
+
+} // namespace
+
+TQtEditorHost::TQtEditorHost(QWidget* AWindow) : FWindow(AWindow) {}
+
+QString TQtEditorHost::MessageTitle(TDlgType Type)
+{
+    switch (Type) {
+    case TDlgType::Information:
+        return QStringLiteral("Information");
+    case TDlgType::Warning:
+        return QStringLiteral("Warnung");
+    case TDlgType::Error:
+        return QStringLiteral("Fehler");
+    case TDlgType::Confirmation:
+        return QStringLiteral("Bestätigung");
+    case TDlgType::Plain:
+        break;
+    }
+    return QStringLiteral("Brisolt Editor");
+}
+
+TDlgButton TQtEditorHost::ShowMessage(const TMessageRequest& Request)
+{
+    QMessageBox box(IconOf(Request.Type), MessageTitle(Request.Type), DisplayText(Request.Text),
+                    QMessageBox::NoButton, FWindow);
+    box.setTextFormat(Qt::PlainText);
+    std::vector<TDlgButton> buttons = Request.Buttons;
+    if (buttons.empty())
+        buttons.push_back(TDlgButton::OK);
+    for (TDlgButton b : buttons)
+        box.addButton(QtButton(b));
+    if (QAbstractButton* def = box.button(QtButton(Request.Default)))
+        box.setDefaultButton(qobject_cast<QPushButton*>(def));
+    // Esc and the window's close box answer Cancel where it is offered, else
+    // No, else the only button; a question without either cannot be escaped.
+    for (TDlgButton esc : {TDlgButton::Cancel, TDlgButton::No, TDlgButton::OK})
+        if (QAbstractButton* b = box.button(QtButton(esc))) {
+            if (esc != TDlgButton::OK || buttons.size() == 1)
+                box.setEscapeButton(b);
+            break;
+        }
+    box.exec();
+    QAbstractButton* clicked = box.clickedButton();
+    return clicked ? DlgButton(box.standardButton(clicked)) : TDlgButton::None;
+}
+
+QStringList TQtEditorHost::QtNameFilters(std::u16string_view Filter)
+{
+    const QStringList parts = QStr(Filter).split(QLatin1Char('|'));
+    QStringList result;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        QStringList patterns = parts[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts);
+        for (QString& p : patterns)
+            p = p.trimmed();
+        result << parts[i] + QLatin1String(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
+    }
+    return result;
+}
+
+TFileDialogResult TQtEditorHost::ShowFileDialog(const TFileDialogRequest& Request)
+{
+    QFileDialog dlg(FWindow, QStr(Request.Title));
+#ifndef _WIN32
+    // Qt's own dialog: German through Qt's translation whatever the desktop's
+    // language, and the same on every desktop.
+    dlg.setOption(QFileDialog::DontUseNativeDialog, true);
+#endif
+    dlg.setAcceptMode(Request.Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dlg.setFileMode(Request.Save ? QFileDialog::AnyFile
+                                 : (Request.MustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile));
+    // The filter's name already shows its patterns, as in "GAEB 2000 (*.P83)".
+    dlg.setOption(QFileDialog::HideNameFilterDetails, true);
+    dlg.setOption(QFileDialog::DontConfirmOverwrite, !Request.OverwritePrompt);
+    // GAEB files come with upper- and lower-case extensions alike.
+    dlg.setFilter(dlg.filter() & ~QDir::CaseSensitive);
+    const QStringList filters = QtNameFilters(Request.Filter);
+    dlg.setNameFilters(filters);
+    if (Request.SelectedFilter >= 0 && Request.SelectedFilter < filters.size())
+        dlg.selectNameFilter(filters[Request.SelectedFilter]);
+    if (!Request.StartDir.empty() && QDir(QStrUtf8(Request.StartDir)).exists())
+        dlg.setDirectory(QStrUtf8(Request.StartDir));
+    if (!Request.ProposedName.empty())
+        dlg.selectFile(QStr(Request.ProposedName));
+    // A name typed without extension gets the one of the filter selected at
+    // that moment, before the dialog checks for an existing file.
+    const QStringList suffixes = FilterSuffixes(Request);
+    // The dialog names a filter by its visible part alone when it hides the patterns.
+    const auto indexOf = [&](const QString& Name) -> int {
+        for (qsizetype i = 0; i < filters.size(); ++i)
+            if (filters[i] == Name || filters[i].startsWith(Name + QLatin1String(" (")))
+                return int(i);
+        return -1;
+    };
+    const auto followFilter = [&](const QString& Name) {
+        const int i = indexOf(Name);
+        dlg.setDefaultSuffix(i >= 0 ? suffixes[i] : QString());
+    };
+    followFilter(dlg.selectedNameFilter());
+    QObject::connect(&dlg, &QFileDialog::filterSelected, &dlg, followFilter);
+
+    TFileDialogResult result;
+    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
+        return result;
+    result.Accepted = true;
+    result.Path = Utf8(QDir::toNativeSeparators(dlg.selectedFiles().first()));
+    result.SelectedFilter = std::max(0, indexOf(dlg.selectedNameFilter()));
+    return result;
+}
+
+bool TQtEditorHost::RunBieterDialog(TBieterForm& Form)
+{
+    TfrmBieter dlg(Form, *this, FWindow);
+    return dlg.exec() == QDialog::Accepted;
+}
+
+void TQtEditorHost::ShowAbout(const TAboutInfo& About)
+{
+    QMessageBox box(QMessageBox::NoIcon, QStr(About.Title), QString(), QMessageBox::Ok, FWindow);
+    box.setTextFormat(Qt::PlainText);
+    QPixmap logo(QStringLiteral(":/VELMARCLOGO"));
+    if (!logo.isNull())
+        box.setIconPixmap(logo.scaled(208, 110, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    box.setText(QStr(About.Program) + QLatin1Char(' ') + QStr(About.Version));
+    box.setInformativeText(DisplayText(About.Description) + QLatin1String("\n\n") + DisplayText(About.Licences));
+    box.exec();
+}
+
+void TQtEditorHost::ShellOpen(const std::string& Path)
+{
+    QDesktopServices::openUrl(QUrl::fromLocalFile(QStrUtf8(Path)));
+}
+
+void TQtEditorHost::ShowInFolder(const std::string& Path)
+{
+#ifdef _WIN32
+    const std::wstring params = L"/select,\"" + QStrUtf8(Path).toStdWString() + L"\"";
+    ShellExecuteW(nullptr, L"open", L"explorer.exe", params.c_str(), nullptr, SW_SHOWNORMAL);
+#else
+    // The file managers of the free desktops select a file through this call;
+    // without one the folder is opened by whatever program handles folders.
+    const QString file = QFileInfo(QStrUtf8(Path)).absoluteFilePath();
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
+        QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
+    call << QStringList{QUrl::fromLocalFile(file).toString()} << QString();
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (bus.isConnected()) {
+        const QDBusMessage reply = bus.call(call, QDBus::Block, 3000);
+        if (reply.type() == QDBusMessage::ReplyMessage)
+            return;
+    }
+    QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(file).absolutePath()));
+#endif
+}
+
+void TQtEditorHost::CloseWindow()
+{
+    if (FWindow)
+        FWindow->close();
+}
+
+TDateTime TQtEditorHost::Now()
+{
+    return ::Now();
+}
