@@ -128,10 +128,13 @@ std::string ValidateXml(const std::string& File)
             xsd = e.path().string();
     if (xsd.empty())
         return "skip";
-    std::string out = File + ".lint";
+    // The report goes to a folder of its own: File may lie in the read-only
+    // shared corpus, and another test program may check the same file at once.
+    const std::string outDir = MakeTempDir();
+    const std::string out = outDir + "/xmllint.txt";
     std::string cmd = "xmllint --noout --schema '" + xsd + "' '" + File + "' >'" + out + "' 2>&1";
     int rc = std::system(cmd.c_str());
     std::string msg = ReadTextFile(out);
-    std::filesystem::remove(out, ec);
+    std::filesystem::remove_all(outDir, ec);
     return rc == 0 ? std::string() : msg;
 }
