@@ -266,14 +266,14 @@ QWidget* TFrmEditor::BuildHeader()
 QPushButton* TFrmEditor::AddToolButton(QLayout* Row, const QString& Text, int Width, QAction* Action, bool Bold)
 {
     auto* b = new QPushButton(Text);
-    if (Bold) {
-        QFont f = b->font();
-        f.setBold(true);
-        b->setFont(f);
-    }
-    // The widths are those of the fonts the layout was made for; a wider
-    // font widens a button rather than cutting its text.
-    b->setFixedSize(std::max(Width, b->fontMetrics().horizontalAdvance(Text) + 28), 30);
+    // A size smaller than the table's text keeps the whole row, edit buttons
+    // included, within the window's width with the wide fonts of Linux desktops.
+    QFont f = b->font();
+    f.setPixelSize(12);
+    f.setBold(Bold);
+    b->setFont(f);
+    // A font that still needs more widens the button rather than cutting its text.
+    b->setFixedSize(std::max(Width, b->fontMetrics().horizontalAdvance(Text) + 16), 30);
     // A click keeps the keyboard in the table; Tab still reaches the button.
     b->setFocusPolicy(Qt::TabFocus);
     if (Action)
@@ -286,11 +286,15 @@ QWidget* TFrmEditor::BuildToolbar()
 {
     auto* band = new QWidget;
     band->setFixedHeight(46);
-    // A narrow window cuts the row off at the right instead of growing.
+    // A narrow window cuts the row off at the right instead of growing: the
+    // row keeps its own width on a strip that the band clips, so buttons
+    // never slide over each other.
     band->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     Fill(band, clWindow);
-    auto* row = new QHBoxLayout(band);
-    row->setContentsMargins(8, 0, 0, 0);
+    auto* strip = new QWidget(band);
+    auto* row = new QHBoxLayout(strip);
+    row->setSizeConstraint(QLayout::SetFixedSize);
+    row->setContentsMargins(8, 8, 0, 8);
     row->setSpacing(0);
 
     const auto action = [this](const QString& Text) -> QAction* {
@@ -331,7 +335,6 @@ QWidget* TFrmEditor::BuildToolbar()
     btnDown->setToolTip(QStringLiteral("Nach unten"));
     btnAddPos->setToolTip(QStringLiteral("Neue Position"));
     btnAddTitle->setToolTip(QStringLiteral("Neuer Titel"));
-    row->addStretch(1);
     return band;
 }
 
@@ -611,6 +614,7 @@ void TFrmEditor::SyncTable()
         FRowsVersion = v.RowsVersion;
         FCellsVersion = v.CellsVersion;
         GridModel->Reload();
+        FitOZColumn();
         FSelRow = FSelCol = -1;
     } else if (v.CellsVersion != FCellsVersion) {
         FCellsVersion = v.CellsVersion;
@@ -653,6 +657,27 @@ void TFrmEditor::GridSubmitted(int ACol, int ARow)
         if (next >= 0)
             FCore->GridSelectCell(ACol, next);
     });
+}
+
+void TFrmEditor::FitOZColumn()
+{
+    // The OZ column is as wide as laid out, or wider where this font needs
+    // more for the longest ordinal number: an OZ is never shown cut.
+    qsizetype longest = 0;
+    QString widest;
+    for (int r = 0; r < FCore->RowCount(); ++r) {
+        const std::u16string oz = FCore->CellText(lcOZ, r);
+        if (static_cast<qsizetype>(oz.size()) > longest) {
+            longest = static_cast<qsizetype>(oz.size());
+            widest = QStr(oz);
+        }
+    }
+    const TCellStyle style;
+    const int needed = Grid->fontMetrics().horizontalAdvance(widest) + style.PadLeft + style.PadRight + 4;
+    if (needed > Grid->columnWidth(lcOZ)) {
+        Grid->setColumnWidth(lcOZ, needed);
+        GridResize();
+    }
 }
 
 void TFrmEditor::GridResize()

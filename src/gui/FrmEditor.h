@@ -122,6 +122,7 @@ private:
     void SyncTable();
     void PlaceOpenHint();
     void GridResize();
+    void FitOZColumn();
     void GridCurrentChanged();
     void GridSubmitted(int ACol, int ARow);
     void ShowFindBar();
