@@ -11,6 +11,7 @@
 #include "gui/QtText.h"
 
 #include <QDir>
+#include <QFile>
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -62,6 +63,15 @@ void TypeKey(QWidget* Target, int Key, const QString& Text)
     QCoreApplication::sendEvent(Target, &release);
 }
 
+// The offscreen platform's notes about what it cannot do say nothing about
+// the picture; everything else Qt reports still reaches stderr.
+void QuietOffscreenNotes(QtMsgType Type, const QMessageLogContext& Context, const QString& Message)
+{
+    if (Message.contains(QLatin1String("propagateSizeHints")))
+        return;
+    std::fprintf(stderr, "%s\n", qUtf8Printable(qFormatLogMessage(Type, Context, Message)));
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -72,6 +82,13 @@ int main(int argc, char** argv)
     }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    qInstallMessageHandler(QuietOffscreenNotes);
+    // Without a session (a build machine) Qt wants a private runtime folder of its own.
+    QTemporaryDir runtimeDir;
+    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR") && runtimeDir.isValid()) {
+        QFile::setPermissions(runtimeDir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtimeDir.path()));
+    }
     TBrisoltApplication app(argc, argv);
     SetupApplication(app);
     const QStringList params = QApplication::arguments();
