@@ -11,16 +11,6 @@ namespace {
 
 const char16_t* const kColumnNames[] = {u"OZ", u"Bezeichnung", u"Menge", u"ME", u"EP"};
 
-bool IsDecimalInteger(std::u16string_view S)
-{
-    if (S.empty())
-        return false;
-    for (char16_t c : S)
-        if (c < u'0' || c > u'9')
-            return false;
-    return true;
-}
-
 // Adds one to a decimal digit string of any length: 0099 gives 0100, 99 gives 100.
 std::u16string Increment(std::u16string S)
 {
@@ -70,7 +60,7 @@ std::u16string TEditorCore::NextOZ(std::u16string_view AOZ)
     const std::size_t dot = AOZ.rfind(u'.');
     const std::size_t lastStart = dot == std::u16string_view::npos ? 0 : dot + 1;
     const std::u16string_view last = AOZ.substr(lastStart);
-    const std::u16string next = IsDecimalInteger(last) ? Increment(std::u16string(last)) : std::u16string(last) + u'1';
+    const std::u16string next = AllDigits(last) ? Increment(std::u16string(last)) : std::u16string(last) + u'1';
     return std::u16string(AOZ.substr(0, lastStart)) + next;
 }
 

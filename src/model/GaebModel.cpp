@@ -268,6 +268,16 @@ std::u16string_view TrimView(std::u16string_view S)
     return S.substr(b, e - b);
 }
 
+bool AllDigits(std::u16string_view S)
+{
+    if (S.empty())
+        return false;
+    for (char16_t c : S)
+        if (c < u'0' || c > u'9')
+            return false;
+    return true;
+}
+
 std::u16string Trim(std::u16string_view S)
 {
     return std::u16string(TrimView(S));

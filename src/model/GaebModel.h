@@ -238,6 +238,9 @@ std::u16string Trim(std::u16string_view S);
 std::u16string TrimLeft(std::u16string_view S);
 std::u16string TrimRight(std::u16string_view S);
 
+// A non-empty text of the ASCII digits 0-9 only.
+bool AllDigits(std::u16string_view S);
+
 TRun MakeRun(std::u16string_view Text, TRunStyle Style);
 // All text paragraphs as one line: trimmed, joined by blanks, TABs and runs of blanks folded.
 std::u16string ParasToPlain(const TRichText& Paras);

@@ -45,14 +45,6 @@ int ReadWidth(std::u16string_view S)
     return value;
 }
 
-bool AllDigits(std::u16string_view S)
-{
-    for (char16_t c : S)
-        if (c < u'0' || c > u'9')
-            return false;
-    return true;
-}
-
 // A plain header value: writers escape its "&" as "&#38;", so references are decoded.
 std::u16string HeaderValue(const TP2Node& Node, std::u16string_view Key)
 {

@@ -52,16 +52,6 @@ std::u16string FormatFixed(double Value, int Decimals, char16_t Separator)
     return out;
 }
 
-bool AllDigits(std::u16string_view S)
-{
-    if (S.empty())
-        return false;
-    for (char16_t c : S)
-        if (c < u'0' || c > u'9')
-            return false;
-    return true;
-}
-
 // Leading zeros of an all-digit part removed (0010 -> 10, 000 -> 0).
 std::u16string StripZeros(std::u16string_view S)
 {
