@@ -2,15 +2,27 @@
 
 #include "model/FileSystem.h"
 #include "model/GaebError.h"
+#include "read/GaebBidder.h"
 #include "read/GaebCodepage.h"
 #include "read/GaebP2000.h"
+#include "read/GaebXmlDom.h"
 #include "read/GaebXmlReader.h"
 #include "read/P2Node.h"
+
+#include <pugixml.hpp>
+
+#include <algorithm>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
 // Enough to reach the root tag of an XML file behind its declaration and comments.
 constexpr std::size_t HeadSize = 4096;
+// A complete GAEB 2000 file ends with "#end[GAEB]"; only its last bytes are searched.
+constexpr std::size_t TailSize = 4096;
+
+const char* const kUnknownFormat = "Unbekanntes Dateiformat - keine GAEB-2000- oder GAEB-XML-Datei.";
 
 bool IsDigit(char16_t C)
 {
@@ -33,6 +45,53 @@ bool IsGaeb90Preamble(std::u16string_view T)
     return true;
 }
 
+// The last bytes of a file; empty when they cannot be read (the reader has read it already).
+std::string FileTail(const std::string& FileName, std::size_t MaxBytes)
+{
+    const int fd = ::open(FileName.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return {};
+    std::string tail(MaxBytes, '\0');
+    const off_t size = ::lseek(fd, 0, SEEK_END);
+    const off_t from = size > static_cast<off_t>(MaxBytes) ? size - static_cast<off_t>(MaxBytes) : 0;
+    const ssize_t n = size < 0 ? -1 : ::pread(fd, tail.data(), MaxBytes, from);
+    ::close(fd);
+    tail.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+    return tail;
+}
+
+// Lines of the file as the block parser counts them: CR LF, CR and LF each end one.
+long CountLines(const TBytes& Bytes)
+{
+    long lines = 0;
+    for (std::size_t i = 0; i < Bytes.size(); ++i) {
+        if (Bytes[i] == '\n' || (Bytes[i] == '\r' && (i + 1 == Bytes.size() || Bytes[i + 1] != '\n')))
+            ++lines;
+    }
+    if (!Bytes.empty() && Bytes.back() != '\n' && Bytes.back() != '\r')
+        ++lines;
+    return lines;
+}
+
+// A GAEB 2000 file cut short (a broken transfer, a full disk) still reads as
+// far as it goes; the document says that it is incomplete.
+void WarnIfCut(const std::string& FileName, TGaebDoc& Doc)
+{
+    const std::string tail = FileTail(FileName, TailSize);
+    std::string lower(tail);
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+        [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
+    if (lower.find("#end[gaeb]") != std::string::npos)
+        return;
+    long lines = 0;
+    try {
+        lines = CountLines(ReadWholeFile(FileName));
+    } catch (const EGaebError&) {
+    }
+    Doc.LoadWarnings.push_back(u"Die Datei ist unvollständig: es fehlt das Ende (#end[GAEB]); gelesen bis Zeile " +
+                               Utf8ToU16(std::to_string(lines)) + u".");
+}
+
 } // namespace
 
 std::unique_ptr<TGaebDoc> LoadGaebFile(const std::string& FileName)
@@ -43,11 +102,21 @@ std::unique_ptr<TGaebDoc> LoadGaebFile(const std::string& FileName)
         head.erase(0, 3);
     std::u16string t = TrimLeft(head);
 
-    if (StartsTextAscii(t, u"#begin["))
-        return LoadP2000(FileName);
-    if (StartsTextAscii(t, u"<?xml") || FindTextAscii(head, u"<GAEB") != std::u16string::npos)
-        return LoadGaebXmlFile(FileName);
+    std::unique_ptr<TGaebDoc> doc;
+    if (StartsTextAscii(t, u"#begin[")) {
+        doc = LoadP2000(FileName);
+        WarnIfCut(FileName, *doc);
+    } else if (StartsTextAscii(t, u"<?xml") || FindTextAscii(head, u"<GAEB") != std::u16string::npos) {
+        doc = LoadGaebXmlFile(FileName);
+        // Well-formed XML of another kind would read as an empty LV.
+        if (!IsNamed(RootElement(*doc->XmlDoc), "GAEB"))
+            throw EGaebError(kUnknownFormat);
+    }
+    if (doc) {
+        ReadBidderOfSource(*doc);
+        return doc;
+    }
     if ((t.size() >= 2 && IsDigit(t[0]) && IsDigit(t[1])) || IsGaeb90Preamble(t))
         throw EGaebError("GAEB 90 (D8x, Festformat) wird derzeit nicht unterstützt.");
-    throw EGaebError("Unbekanntes Dateiformat - keine GAEB-2000- oder GAEB-XML-Datei.");
+    throw EGaebError(kUnknownFormat);
 }

@@ -44,10 +44,14 @@ bool IsP2000FileName(const std::string& FileName)
     return ext.size() == 4 && (ext[1] == 'd' || ext[1] == 'p');
 }
 
+TBytes GaebFileBytes(const TGaebDoc& Doc, const std::string& FileName, TGaebWriteMode Mode, const TDateTime& Stamp)
+{
+    return WritesXml(Doc, FileName) ? U16ToUtf8(WriteXmlText(Doc, Mode, Stamp))
+                                    : StringToCp1252(WriteP2000Text(Doc, Mode, Stamp));
+}
+
 void SaveGaebFile(const TGaebDoc& Doc, const std::string& FileName, TGaebWriteMode Mode, const TDateTime& Stamp)
 {
     // The whole file is built and encoded before the disk is touched.
-    TBytes bytes = WritesXml(Doc, FileName) ? U16ToUtf8(WriteXmlText(Doc, Mode, Stamp))
-                                           : StringToCp1252(WriteP2000Text(Doc, Mode, Stamp));
-    WriteFileAtomic(FileName, bytes);
+    WriteFileAtomic(FileName, GaebFileBytes(Doc, FileName, Mode, Stamp));
 }

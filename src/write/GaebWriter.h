@@ -20,6 +20,8 @@ enum TGaebWriteMode {
 // raises EGaebError naming the file and the system's reason. The document is
 // not changed.
 void SaveGaebFile(const TGaebDoc& Doc, const std::string& FileName, TGaebWriteMode Mode, const TDateTime& Stamp);
+// The encoded bytes SaveGaebFile writes for that name, without touching the disk.
+TBytes GaebFileBytes(const TGaebDoc& Doc, const std::string& FileName, TGaebWriteMode Mode, const TDateTime& Stamp);
 bool IsXmlFileName(const std::string& FileName);
 bool IsP2000FileName(const std::string& FileName);
 

@@ -9,5 +9,11 @@ struct TCliResult {
     std::string Err;
 };
 
+// Where the program's standard streams come from and go to.
+struct TCliStreams {
+    std::string StdinFile;  // empty: no input (/dev/null)
+    std::string StdoutPath; // empty: collected into Out
+};
+
 // Runs the brisolt program with Args (no shell involved) and collects its output.
-TCliResult RunCli(const std::vector<std::string>& Args);
+TCliResult RunCli(const std::vector<std::string>& Args, const TCliStreams& Streams = {});

@@ -125,7 +125,7 @@ TEST(LoadGaebFile, FileErrorsPassThrough)
 {
     std::string what = Message([] { LoadGaebFile("/nonexistent/lv.X83"); });
     EXPECT_EQ(what, "Die Datei \"/nonexistent/lv.X83\" kann nicht geöffnet werden: "
-                    "Das System kann die angegebene Datei nicht finden.");
+                    "Datei oder Verzeichnis nicht gefunden.");
     EXPECT_NE(Message([] { LoadGaebFile(MakeTempDir()); }), "");
 }
 

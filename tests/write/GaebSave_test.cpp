@@ -93,7 +93,7 @@ TEST(GaebSave, FailuresNameTheFileAndKeepTheTarget)
         ADD_FAILURE() << "no error";
     } catch (const EGaebError& e) {
         EXPECT_EQ(std::string(e.what()),
-            "Die Datei \"" + missing + "\" kann nicht erstellt werden: Das System kann die angegebene Datei nicht finden.");
+            "Die Datei \"" + missing + "\" kann nicht erstellt werden: Datei oder Verzeichnis nicht gefunden.");
     }
 
     // A read-only target keeps its content.
@@ -104,7 +104,7 @@ TEST(GaebSave, FailuresNameTheFileAndKeepTheTarget)
         SaveGaebFile(*doc, target, wmAngebot, TestStamp);
         ADD_FAILURE() << "no error";
     } catch (const EGaebError& e) {
-        EXPECT_EQ(std::string(e.what()), "Die Datei \"" + target + "\" kann nicht gelöscht werden: Zugriff verweigert.");
+        EXPECT_EQ(std::string(e.what()), "Die Datei \"" + target + "\" kann nicht gelöscht werden: Keine Berechtigung.");
     }
     EXPECT_EQ(ReadTextFile(target), "old");
 
