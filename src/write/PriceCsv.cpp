@@ -38,16 +38,6 @@ bool IsDigit(char16_t C)
     return C >= u'0' && C <= u'9';
 }
 
-bool AllDigits(std::u16string_view S)
-{
-    if (S.empty())
-        return false;
-    for (char16_t c : S)
-        if (!IsDigit(c))
-            return false;
-    return true;
-}
-
 // The cell text in quotes, cut with an ellipsis and its line breaks shown as blanks.
 std::string Quoted(std::u16string_view S)
 {
