@@ -107,12 +107,12 @@ int TPdfDocument::AddImage(TImageKind Kind, std::string_view Data, int& PxW, int
         return -1;
     try {
         std::string key = PictureKey(Data);
-        for (std::size_t i = 0; i < FImages.size(); ++i)
-            if (FImages[i]->Key == key) {
-                PxW = FImages[i]->Width;
-                PxH = FImages[i]->Height;
-                return static_cast<int>(i);
-            }
+        if (auto known = FImageByKey.find(key); known != FImageByKey.end()) {
+            const TPdfImage& img = *FImages[static_cast<std::size_t>(known->second)];
+            PxW = img.Width;
+            PxH = img.Height;
+            return known->second;
+        }
         auto image = std::make_unique<TPdfImage>();
         image->Key = key;
         bool ok = false;
@@ -122,6 +122,7 @@ int TPdfDocument::AddImage(TImageKind Kind, std::string_view Data, int& PxW, int
             ok = PrepareJpeg(Data, *image);
         if (!ok)
             return -1;
+        FImageByKey.emplace(key, ImageCount());
         FImages.push_back(std::move(image));
         PxW = FImages.back()->Width;
         PxH = FImages.back()->Height;

@@ -16,6 +16,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 // The face with ordinal n is the page resource /F(n+1) and file object n+3.
@@ -106,6 +107,7 @@ private:
 
     std::vector<std::unique_ptr<TPdfPage>> FPages;
     std::vector<std::unique_ptr<TPdfImage>> FImages;
+    std::unordered_map<std::string, int> FImageByKey; // TPdfImage::Key -> index in FImages
     std::vector<std::unique_ptr<TPdfField>> FFields;
     TPdfPage* FCur = nullptr; // not owning
     int FCurIndex = -1;
