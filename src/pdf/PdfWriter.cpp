@@ -113,6 +113,12 @@ int TPdfDocument::AddImage(TImageKind Kind, std::string_view Data, int& PxW, int
             PxH = img.Height;
             return known->second;
         }
+        int w = 0, h = 0;
+        if (PictureSize(Kind, Data, w, h) && static_cast<long long>(w) * h > PdfMaxImagePixels) {
+            PxW = w;
+            PxH = h;
+            return PdfImageTooLarge;
+        }
         auto image = std::make_unique<TPdfImage>();
         image->Key = key;
         bool ok = false;

@@ -27,6 +27,12 @@ enum TPdfFont {
     pfBoldItalic, // Helvetica-BoldOblique
 };
 
+// No LV needs a picture of more pixels than this; a larger one would cost the
+// writer and every viewer hundreds of megabytes to decode.
+inline constexpr long long PdfMaxImagePixels = 50'000'000;
+// AddImage's answer for a picture above PdfMaxImagePixels.
+inline constexpr int PdfImageTooLarge = -2;
+
 struct TPdfPage {
     std::string Content;     // operator lines, each ended by LF
     std::vector<int> Images; // image indexes drawn here, each once, in order of first use
@@ -79,7 +85,9 @@ public:
 
     // Registers a picture and returns its image index, or -1 when it cannot be
     // used (PxW = PxH = 0 then, and the document is unchanged). Identical bytes are
-    // stored once. Never throws for bad picture data.
+    // stored once; a PNG is kept only deflated. A picture whose header declares
+    // more than PdfMaxImagePixels is refused unread with PdfImageTooLarge, PxW and
+    // PxH holding the declared size. Never throws for bad picture data.
     int AddImage(TImageKind Kind, std::string_view Data, int& PxW, int& PxH);
     // Draws image Index scaled into the box with top-left corner (X, Y). An index
     // that names no image draws nothing.
