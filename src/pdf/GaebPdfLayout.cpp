@@ -120,8 +120,10 @@ private:
             return;
         }
         // Longer than a whole line: break between characters, keeping the two
-        // halves of a surrogate pair together.
+        // halves of a surrogate pair together. The piece's width is summed as it
+        // grows, so characters without width cannot make a line quadratic.
         std::u16string acc;
+        long long accUnits = 0;
         std::size_t i = 0;
         while (i < Word.size()) {
             std::size_t n = 1;
@@ -130,20 +132,19 @@ private:
                 n = 2;
             std::u16string_view ch = Word.substr(i, n);
             i += n;
-            if (!acc.empty()) {
-                std::u16string longer = acc;
-                longer += ch;
-                if (C + TPdfDocument::TextWidth(longer, font, Size) > MaxW) {
-                    AddSegment(acc, Style, TPdfDocument::TextWidth(acc, font, Size));
-                    FlushLine();
-                    Wrapped = true;
-                    acc.clear();
-                }
+            const long long chUnits = TPdfDocument::TextUnits(ch, font);
+            if (!acc.empty() && C + TPdfDocument::UnitsToPoints(accUnits + chUnits, Size) > MaxW) {
+                AddSegment(acc, Style, TPdfDocument::UnitsToPoints(accUnits, Size));
+                FlushLine();
+                Wrapped = true;
+                acc.clear();
+                accUnits = 0;
             }
             acc += ch;
+            accUnits += chUnits;
         }
         if (!acc.empty())
-            AddSegment(acc, Style, TPdfDocument::TextWidth(acc, font, Size));
+            AddSegment(acc, Style, TPdfDocument::UnitsToPoints(accUnits, Size));
     }
 
     const float X, MaxW, Size;

@@ -13,21 +13,6 @@ bool IsBoldFace(TPdfFont Font)
     return Font == pfBold || Font == pfBoldItalic;
 }
 
-// Text width in 1/1000 em.
-long long TextUnits(std::u16string_view S, TPdfFont Font)
-{
-    const bool bold = IsBoldFace(Font);
-    long long sum = 0;
-    for (char16_t c : S)
-        sum += HelveticaWidth(CharToCp1252(c), bold);
-    return sum;
-}
-
-float UnitsToPoints(long long Units, float Size)
-{
-    return static_cast<float>(static_cast<double>(Units) * Size / 1000.0);
-}
-
 } // namespace
 
 int TPdfDocument::AddPage()
@@ -167,6 +152,20 @@ TPdfField* TPdfDocument::AddTextField(std::u16string_view Name, float X, float Y
     field->Page = FCurIndex;
     FFields.push_back(std::move(field));
     return FFields.back().get();
+}
+
+long long TPdfDocument::TextUnits(std::u16string_view S, TPdfFont Font)
+{
+    const bool bold = IsBoldFace(Font);
+    long long sum = 0;
+    for (char16_t c : S)
+        sum += HelveticaWidth(CharToCp1252(c), bold);
+    return sum;
+}
+
+float TPdfDocument::UnitsToPoints(long long Units, float Size)
+{
+    return static_cast<float>(static_cast<double>(Units) * Size / 1000.0);
 }
 
 float TPdfDocument::TextWidth(std::u16string_view S, TPdfFont Font, float Size)

@@ -100,6 +100,10 @@ public:
 
     // Width of S in points; characters without a Windows-1252 byte measure as "?".
     static float TextWidth(std::u16string_view S, TPdfFont Font, float Size);
+    // The same in whole 1/1000 em, which add up character by character:
+    // TextWidth(S) is UnitsToPoints(TextUnits(S), Size).
+    static long long TextUnits(std::u16string_view S, TPdfFont Font);
+    static float UnitsToPoints(long long Units, float Size);
     // S when it fits into MaxW; else the longest start of S that fits with "…"
     // appended, trailing blanks removed before the "…" ("…" alone at worst).
     static std::u16string FitText(std::u16string_view S, TPdfFont Font, float Size, float MaxW);
