@@ -203,11 +203,18 @@ void TEditorCore::CmdPdf()
     const std::string name = AskSaveName(r, u".pdf", u".pdf");
     if (name.empty())
         return;
+    std::vector<std::u16string> warnings;
     try {
-        CreateLvPdf(*Doc, name, FileNamePart(FSourceFile), true, Host.Now());
+        CreateLvPdf(*Doc, name, FileNamePart(FSourceFile), true, Host.Now(), &warnings);
     } catch (const std::exception& e) {
         ShowError(u"Das PDF konnte nicht erstellt werden:", e);
         return;
+    }
+    if (!warnings.empty()) {
+        std::u16string text = u"Das PDF wurde erstellt, aber nicht alles konnte gedruckt werden:";
+        for (const std::u16string& w : warnings)
+            text += u"\r\n" + w;
+        Host.ShowMessage({TDlgType::Warning, text, kOK, TDlgButton::OK});
     }
     Host.ShellOpen(name);
 }

@@ -275,14 +275,18 @@ void CmdPdf(TJob& Job, const TCliRequest& R)
     const std::string source = IsStdStream(R.Files[0]) ? in.Shown() : std::filesystem::path(R.Files[0]).filename().string();
     Job.Progress.Step("PDF setzen");
     int pages = 0;
+    std::vector<std::u16string> warnings;
     const bool form = !R.NoForm && !doc->HasPrices();
     Writing("Das PDF konnte nicht erstellt werden:", [&] {
         TReport report(*doc, Utf8ToU16(source), !R.NoForm, Now());
         report.Layout();
         pages = report.Pdf->PageCount();
+        warnings = report.Warnings;
         Job.Progress.Step("Schreiben: " + SafeUtf8(Shown(out)));
         WriteOutput(out, report.Pdf->SaveToBytes());
     });
+    for (const std::u16string& warning : warnings)
+        Job.Warn(U16ToUtf8(warning));
     Summary(Job, out, "Das PDF wurde erstellt: " + Shown(out) + " (" + std::to_string(pages) +
                           (pages == 1 ? " Seite" : " Seiten") + (form ? ", mit ausfüllbaren Preisfeldern)" : ")"));
 }
