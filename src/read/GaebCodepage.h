@@ -20,6 +20,12 @@ TBytes StringToCp1252(std::u16string_view S);
 // Unknown code pages and decoding failures fall back to Windows-1252; never throws.
 std::u16string BytesToString(std::string_view Bytes, int CodePage);
 
+// Decodes Bytes in the encoding iconv knows by Name (an XML encoding name such
+// as windows-1250, ISO-8859-15 or IBM850) and appends them to Out as UTF-8.
+// Byte sequences invalid in that encoding become U+FFFD. Returns false, with
+// Out unchanged, when iconv does not know the name.
+bool AppendNamedEncodingAsUtf8(std::string& Out, std::string_view Bytes, std::string_view Name);
+
 // UTF-8 at the file, console and toolkit boundaries. Invalid bytes decode to U+FFFD one by one.
 std::u16string Utf8ToU16(std::string_view S);
 void AppendUtf8(std::u16string& Out, std::string_view Utf8);

@@ -444,6 +444,67 @@ TEST(XmlLoader, Encodings)
     }
 }
 
+// Code pages other than UTF-8, Latin-1 and Windows-1252 are decoded by their
+// declaration; each case holds bytes whose meaning differs from Windows-1252.
+TEST(XmlLoader, DeclaredCodePages)
+{
+    const struct {
+        const char* Encoding;
+        std::string Bytes;
+        const char* Expected;
+    } cases[] = {
+        {"windows-1250", "\xA3\xF3" "d\x9F, Stra\xDF" "e", "Łódź, Straße"},
+        {"ISO-8859-15", "5 \xA4, \xBD", "5 €, œ"},
+        {"IBM850", "\x8E\x99\x9A \xE1 \x84\x94\x81", "ÄÖÜ ß äöü"},
+        {"iso-8859-2", "\xA3\xF3" "d\xBC", "Łódź"},
+        {"KOI8-R", "\xF0\xD2\xC9\xCD\xC5\xD2", "Пример"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Encoding);
+        auto doc = LoadBytes(std::string("<?xml version=\"1.0\" encoding=\"") + c.Encoding + "\"?>\n<GAEB xmlns=\"" + Ns +
+                             "\"><PrjInfo><LblPrj>" + c.Bytes + "</LblPrj></PrjInfo></GAEB>");
+        EXPECT_EQ(S8(doc->PrjBez), c.Expected);
+    }
+    // A byte the code page leaves undefined becomes U+FFFD; the rest is read.
+    auto doc = LoadBytes(std::string("<?xml version=\"1.0\" encoding=\"windows-1250\"?><GAEB><PrjInfo><LblPrj>a\x98\xE4"
+                                     "</LblPrj></PrjInfo></GAEB>"));
+    EXPECT_EQ(S8(doc->PrjBez), "a\uFFFDä");
+}
+
+TEST(XmlLoader, UnknownEncodingIsNamed)
+{
+    for (const std::string name : {"x-brisolt-7", "UTF-8//IGNORE", "CP1252 "}) {
+        SCOPED_TRACE(name);
+        std::string path = MakeTempDir() + "/lv.X83";
+        WriteWholeFile(path, "<?xml version=\"1.0\" encoding=\"" + name + "\"?><GAEB/>");
+        try {
+            LoadGaebXmlFile(path);
+            ADD_FAILURE() << "no error";
+        } catch (const EGaebError& e) {
+            EXPECT_EQ(std::string(e.what()), "Unbekannte Zeichenkodierung \"" + name +
+                                                 "\" in der XML-Deklaration der Datei \"" + path + "\".");
+        }
+    }
+}
+
+// UTF-16 in both byte orders, with and without byte order mark.
+TEST(XmlLoader, Utf16WithoutByteOrderMark)
+{
+    const std::u16string xml = u"<?xml version=\"1.0\" encoding=\"UTF-16\"?><GAEB><PrjInfo><LblPrj>Łódź €</LblPrj>"
+                               u"</PrjInfo></GAEB>";
+    for (bool big : {false, true}) {
+        for (bool bom : {false, true}) {
+            SCOPED_TRACE(std::string(big ? "BE" : "LE") + (bom ? " BOM" : ""));
+            std::string bytes = bom ? (big ? "\xFE\xFF" : "\xFF\xFE") : "";
+            for (char16_t c : xml) {
+                const char hi = static_cast<char>(c >> 8), lo = static_cast<char>(c & 0xFF);
+                bytes += big ? std::string{hi, lo} : std::string{lo, hi};
+            }
+            EXPECT_EQ(S8(LoadBytes(bytes)->PrjBez), "Łódź €");
+        }
+    }
+}
+
 TEST(XmlLoader, NotWellFormedNamesLineAndColumn)
 {
     const struct {
