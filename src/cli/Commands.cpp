@@ -31,9 +31,13 @@ T Guarded(const char* Intro, const std::function<T()>& Step)
     }
 }
 
+// Loads the file and tells on stderr what the reader could not keep.
 std::unique_ptr<TGaebDoc> Load(const std::string& File)
 {
-    return Guarded<std::unique_ptr<TGaebDoc>>("Die Datei konnte nicht gelesen werden:", [&] { return LoadGaebFile(File); });
+    auto doc = Guarded<std::unique_ptr<TGaebDoc>>("Die Datei konnte nicht gelesen werden:", [&] { return LoadGaebFile(File); });
+    for (const std::u16string& warning : doc->LoadWarnings)
+        std::cerr << "Warnung: " << U16ToUtf8(warning) << "\n";
+    return doc;
 }
 
 std::string Money(double V)

@@ -5,6 +5,7 @@
 
 #include "model/GaebModel.h"
 #include "read/P2Node.h"
+#include "read/ReadLimits.h"
 
 #include <memory>
 #include <string>
@@ -21,10 +22,10 @@ std::unique_ptr<TGaebDoc> LoadP2000(const std::string& FileName);
 std::unique_ptr<TGaebDoc> BuildP2000Doc(std::unique_ptr<TP2Node> Root);
 
 // Builds a document from the block tree of one GAEB 2000 file. Create one per
-// file and call Build once. Build reports nothing: missing blocks and keys
-// leave fields empty. The items refer to the blocks of the tree (Source), so
-// the tree must live as long as the document; LoadP2000 hands it over to the
-// document as SourceTree.
+// file and call Build once. Missing blocks and keys leave fields empty; ranges
+// nested deeper than MaxRangeDepth are left out and reported on LoadWarnings.
+// The items refer to the blocks of the tree (Source), so the tree must live as
+// long as the document; LoadP2000 hands it over to the document as SourceTree.
 class TP2Builder {
 public:
     // Does not take ownership of Root.
@@ -38,5 +39,6 @@ private:
     std::u16string FormatOZ(std::u16string_view Raw) const;
     TGaebItem* NewItem(TGaebItemKind Kind, const TP2Node& Block, TGaebItem* Parent, TItemList& List);
 
-    std::vector<int> FLens; // widths of the OZ parts from the LVGlied blocks, index part left out
+    std::vector<int> FLens;  // widths of the OZ parts from the LVGlied blocks, index part left out
+    TDroppedItems FDropped; // what lay beyond MaxRangeDepth
 };

@@ -5,6 +5,7 @@
 #include "read/GaebP2000.h"
 
 #include "read/GaebRtf.h"
+#include "read/ReadLimits.h"
 
 #include <charconv>
 #include <string>
@@ -15,11 +16,6 @@ namespace {
 // 14). A wider "Laenge" cannot be meant and would only pad OZs to absurd
 // lengths, so it counts as width 0 like any other unusable value.
 constexpr int kMaxOZPartWidth = 64;
-
-// GAEB allows five range levels. Ranges nested deeper than this are skipped
-// with their content, so a hostile file cannot drive the recursion of the
-// builder (and of everything that walks the item tree later) off the stack.
-constexpr int kMaxRangeDepth = 32;
 
 std::u16string PlainOf(std::u16string_view Raw)
 {
@@ -57,6 +53,26 @@ bool AllDigits(std::u16string_view S)
 std::u16string HeaderValue(const TP2Node& Node, std::u16string_view Key)
 {
     return Trim(DecodeEntities(Node.Val(Key)));
+}
+
+// Counts what a range left out by the depth limit holds, as BuildItems would
+// have read it: ranges in ranges, and the positions and remarks in them.
+void CountDropped(const TP2Node& Range, TDroppedItems& Dropped)
+{
+    std::vector<const TP2Node*> pending{&Range};
+    while (!pending.empty()) {
+        const TP2Node* range = pending.back();
+        pending.pop_back();
+        ++Dropped.Ranges;
+        for (const auto& child : range->Children) {
+            if (SameTextAscii(child->Name, u"LVBereich"))
+                pending.push_back(child.get());
+            else if (SameTextAscii(child->Name, u"Position"))
+                ++Dropped.Positions;
+            else if (SameTextAscii(child->Name, u"Hinweis") || SameTextAscii(child->Name, u"ZusText"))
+                ++Dropped.Remarks;
+        }
+    }
 }
 
 std::vector<std::u16string> ReadAddress(const TP2Node& Adresse)
@@ -203,7 +219,10 @@ std::unique_ptr<TGaebDoc> TP2Builder::Build(const TP2Node& Root)
                 FLens.push_back(ReadWidth(glied->Val(u"Laenge")));
     }
     doc->Lens = FLens;
+    FDropped = TDroppedItems();
     BuildItems(*lv, nullptr, doc->Items);
+    if (FDropped.Any())
+        doc->LoadWarnings.push_back(RangeDepthWarning(FDropped));
     return doc;
 }
 
@@ -212,8 +231,10 @@ void TP2Builder::BuildItems(const TP2Node& Block, TGaebItem* Parent, TItemList& 
     for (const auto& childPtr : Block.Children) {
         const TP2Node& child = *childPtr;
         if (SameTextAscii(child.Name, u"LVBereich")) {
-            if (Parent && Parent->Depth() + 1 >= kMaxRangeDepth)
+            if (Parent && Parent->Depth() + 1 >= MaxRangeDepth) {
+                CountDropped(child, FDropped);
                 continue;
+            }
             TGaebItem* range = NewItem(gkBereich, child, Parent, List);
             range->OZRaw = child.Val(u"OZ");
             range->OZ = FormatOZ(range->OZRaw);

@@ -1,8 +1,8 @@
 #include "read/GaebXmlReader.h"
 
-#include "model/GaebError.h"
 #include "read/GaebXmlDom.h"
 #include "read/P2Node.h"
+#include "read/ReadLimits.h"
 
 #include <pugixml.hpp>
 
@@ -12,11 +12,6 @@ namespace {
 
 using pugi::xml_node;
 using pugi::xml_node_struct;
-
-// Ranges nest through BoQCtgy/BoQBody pairs; the standard allows five levels.
-// Far deeper nesting only comes from broken or hostile files and would exhaust
-// the stack here and when the item tree is freed.
-constexpr int MaxRangeDepth = 100;
 
 xml_node_struct* Path(xml_node_struct* Node, std::initializer_list<std::string_view> Names)
 {
@@ -113,6 +108,35 @@ TGaebItem& AddItem(TGaebItemKind Kind, xml_node_struct* Element, TGaebItem* Pare
     return *Target.back();
 }
 
+// Counts what a range left out by the depth limit holds, as ReadBody would
+// have read it. The walk keeps its own stack: the nesting may be as deep as
+// the file is long.
+void CountDropped(xml_node_struct* Range, TDroppedItems& Dropped)
+{
+    std::vector<xml_node_struct*> pending{Range};
+    while (!pending.empty()) {
+        xml_node_struct* range = pending.back();
+        pending.pop_back();
+        ++Dropped.Ranges;
+        xml_node_struct* body = FindChild(range, "BoQBody");
+        for (xml_node c = xml_node(body).first_child(); c; c = c.next_sibling()) {
+            xml_node_struct* child = c.internal_object();
+            if (IsNamed(child, "BoQCtgy")) {
+                pending.push_back(child);
+            } else if (IsNamed(child, "Remark")) {
+                ++Dropped.Remarks;
+            } else if (IsNamed(child, "Itemlist")) {
+                for (xml_node e = c.first_child(); e; e = e.next_sibling()) {
+                    if (IsNamed(e.internal_object(), "Item"))
+                        ++Dropped.Positions;
+                    else if (IsNamed(e.internal_object(), "Remark"))
+                        ++Dropped.Remarks;
+                }
+            }
+        }
+    }
+}
+
 void ReadAddress(xml_node_struct* Address, std::vector<std::u16string>& Lines)
 {
     for (std::string_view name : {"Name1", "Name2", "Name3", "Name4", "Street"}) {
@@ -195,7 +219,10 @@ std::unique_ptr<TGaebDoc> TXmlLoader::Load(const std::string& FileName)
     doc->Lens.assign(FLens.begin(), FLens.end());
     doc->Lens.push_back(FItemLen);
 
+    FDropped = TDroppedItems();
     ReadBody(FindChild(boq, "BoQBody"), std::u16string(), 0, nullptr, doc->Items);
+    if (FDropped.Any())
+        doc->LoadWarnings.push_back(RangeDepthWarning(FDropped));
     return doc;
 }
 
@@ -204,12 +231,11 @@ void TXmlLoader::ReadBody(pugi::xml_node_struct* Body, const std::u16string& Pre
 {
     if (!Body)
         return;
-    if (Level > MaxRangeDepth)
-        throw EGaebError("Die Gliederung des Leistungsverzeichnisses ist tiefer als " + std::to_string(MaxRangeDepth) +
-                         " Ebenen verschachtelt.");
     for (xml_node c = xml_node(Body).first_child(); c; c = c.next_sibling()) {
         xml_node_struct* child = c.internal_object();
-        if (IsNamed(child, "BoQCtgy")) {
+        if (IsNamed(child, "BoQCtgy") && Level >= MaxRangeDepth) {
+            CountDropped(child, FDropped);
+        } else if (IsNamed(child, "BoQCtgy")) {
             TGaebItem& range = AddItem(gkBereich, child, Parent, Target);
             std::int32_t width = Level < static_cast<int>(FLens.size()) ? FLens[static_cast<std::size_t>(Level)] : 0;
             range.OZ = JoinOZ(Prefix, ZeroPad(AttrText(child, "RNoPart"), width));

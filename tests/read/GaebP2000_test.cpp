@@ -400,17 +400,32 @@ TEST(TP2Builder, AlternativePositions)
     EXPECT_DOUBLE_EQ(doc->Total(), 50 + 2 + 1);
 }
 
-TEST(TP2Builder, RangesNestedBeyondTheLimitAreSkipped)
+TEST(TP2Builder, RangesNestedBeyondTheLimitAreSkippedWithAWarning)
 {
+    // 40 levels, each range with a position; two remarks below the limit.
     std::string text = "#begin[Vergabe]\n#begin[LV]\n";
-    for (int i = 0; i < 40; ++i)
-        text += "#begin[LVBereich]\n[OZ]1[end]\n";
+    for (int i = 0; i < 40; ++i) {
+        text += "#begin[LVBereich]\n[OZ]1[end]\n#begin[Position]\n[OZ]1[end]\n#end[Position]\n";
+        if (i >= 38)
+            text += "#begin[Hinweis]\n[Text]h[end]\n#end[Hinweis]\n";
+    }
     std::unique_ptr<TGaebDoc> doc = BuildFromText(text);
     int levels = 0;
     for (const TGaebItem* item = doc->Items.empty() ? nullptr : doc->Items[0].get(); item;
-         item = item->Children.empty() ? nullptr : item->Children[0].get())
+         item = item->Children.size() < 2 ? nullptr : item->Children[1].get())
         ++levels;
     EXPECT_EQ(levels, 32);
+    ASSERT_EQ(doc->LoadWarnings.size(), 1u);
+    EXPECT_EQ(S8(doc->LoadWarnings[0]),
+              "Bereiche tiefer als 32 Ebenen wurden nicht gelesen (8 Bereiche, 8 Positionen, 2 Hinweise).");
+
+    text = "#begin[Vergabe]\n#begin[LV]\n";
+    for (int i = 0; i < 33; ++i)
+        text += "#begin[LVBereich]\n[OZ]1[end]\n";
+    doc = BuildFromText(text);
+    ASSERT_EQ(doc->LoadWarnings.size(), 1u);
+    EXPECT_EQ(S8(doc->LoadWarnings[0]), "Bereiche tiefer als 32 Ebenen wurden nicht gelesen (1 Bereich, 0 Positionen).");
+    EXPECT_TRUE(BuildFromText("#begin[Vergabe]\n#begin[LV]\n#begin[LVBereich]\n")->LoadWarnings.empty());
 }
 
 // ---------------------------------------------------------------- loading

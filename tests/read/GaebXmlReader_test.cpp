@@ -542,16 +542,37 @@ TEST(XmlLoader, MissingFileNamesIt)
     }
 }
 
-TEST(XmlLoader, AbsurdRangeNestingIsRefused)
+// The same limit as in GAEB 2000 files: 32 range levels are read, deeper
+// ranges are left out with a warning that counts what they held.
+TEST(XmlLoader, RangesNestedBeyondTheLimitAreSkippedWithAWarning)
 {
-    std::string body = Item("RNoPart=\"1\"");
+    std::string body = Item("RNoPart=\"1\"") + "<Remark/>";
     for (int i = 0; i < 150; ++i)
-        body = Ctgy("1", body);
-    EXPECT_THROW(LoadBytes(Lv(body)), EGaebError);
+        body = Ctgy("1", body + Item("RNoPart=\"2\""));
+    auto doc = LoadBytes(Lv(body));
+    // 32 ranges with a position each.
+    EXPECT_EQ(Flatten(*doc).size(), 64u);
+    ASSERT_EQ(doc->LoadWarnings.size(), 1u);
+    EXPECT_EQ(S8(doc->LoadWarnings[0]),
+              "Bereiche tiefer als 32 Ebenen wurden nicht gelesen (118 Bereiche, 119 Positionen, 1 Hinweis).");
+
     body = Item("RNoPart=\"1\"");
-    for (int i = 0; i < 20; ++i)
+    for (int i = 0; i < 32; ++i)
         body = Ctgy("1", body);
-    EXPECT_EQ(Flatten(*LoadBytes(Lv(body))).size(), 21u);
+    doc = LoadBytes(Lv(body));
+    EXPECT_EQ(Flatten(*doc).size(), 33u);
+    EXPECT_TRUE(doc->LoadWarnings.empty());
+
+    // Counting what was left out needs no recursion either.
+    std::string open, close;
+    for (int i = 0; i < 200000; ++i) {
+        open += "<BoQCtgy><BoQBody>";
+        close += "</BoQBody></BoQCtgy>";
+    }
+    doc = LoadBytes(Lv(open + close));
+    ASSERT_EQ(doc->LoadWarnings.size(), 1u);
+    EXPECT_EQ(S8(doc->LoadWarnings[0]),
+              "Bereiche tiefer als 32 Ebenen wurden nicht gelesen (199968 Bereiche, 0 Positionen).");
 }
 
 } // namespace
