@@ -14,8 +14,10 @@
 
 // The complete bytes of a file in, its text out (UTF-8 BOM, [Zeichensatz] key, else Windows-1252).
 std::u16string DecodeP2000Text(std::string_view Bytes);
-// Never fails: every text yields a tree.
-std::unique_ptr<TP2Node> ParseP2000(std::u16string_view Text);
+// Never fails: every text yields a tree. Blocks nested deeper than
+// MaxBlockDepth are left out with all they hold; Warnings, when given, gets a
+// sentence that counts them.
+std::unique_ptr<TP2Node> ParseP2000(std::u16string_view Text, std::vector<std::u16string>* Warnings = nullptr);
 // Raises EGaebError naming the file when it cannot be read.
 std::unique_ptr<TGaebDoc> LoadP2000(const std::string& FileName);
 // The document of a parsed file; it takes over the tree as its SourceTree.

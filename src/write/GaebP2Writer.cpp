@@ -3,6 +3,7 @@
 #include "model/Clock.h"
 #include "read/GaebCodepage.h"
 #include "read/GaebRtf.h"
+#include "read/ReadLimits.h"
 #include "write/WriteSizeHint.h"
 
 #include <charconv>
@@ -197,11 +198,25 @@ void TP2Writer::CopyNode(const TP2Node* Node)
 {
     if (!Node)
         return;
+    // The walk keeps its own stack: a block tree may nest as deep as its file
+    // is long. Blocks the reader would leave out by their depth are not written.
+    std::vector<std::pair<const TP2Node*, std::size_t>> open; // block, its next child
     BeginBlock(Node->Name);
     CopyKeys(Node, {});
-    for (const auto& child : Node->Children)
-        CopyNode(child.get());
-    EndBlock(Node->Name);
+    open.emplace_back(Node, 0);
+    while (!open.empty()) {
+        const TP2Node* node = open.back().first;
+        std::size_t& next = open.back().second;
+        if (next < node->Children.size() && Ind < MaxBlockDepth) {
+            const TP2Node* child = node->Children[next++].get();
+            BeginBlock(child->Name);
+            CopyKeys(child, {});
+            open.emplace_back(child, 0);
+        } else {
+            EndBlock(node->Name);
+            open.pop_back();
+        }
+    }
 }
 
 const TP2Node* TP2Writer::SourceNode(const TGaebItem& Item) const

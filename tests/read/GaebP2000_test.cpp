@@ -177,6 +177,32 @@ TEST(ParseP2000, DeeplyNestedBlocksAreFreedWithoutRecursion)
     SUCCEED();
 }
 
+TEST(ParseP2000, BlocksBeyondTheDepthLimitAreLeftOutWhole)
+{
+    std::u16string text;
+    for (int i = 0; i < 64; ++i)
+        text += u"#begin[A]\n";
+    // A value of the left-out block spans lines that look like block ends.
+    text += u"#begin[B]\n[Text]\n#end[B]\n#end[A]\n[end]\n#begin[C]\n#end[C]\n#end[B]\n[Nach]1[end]\n";
+    std::vector<std::u16string> warnings;
+    std::unique_ptr<TP2Node> root = ParseP2000(text, &warnings);
+    const TP2Node* deepest = root.get();
+    int depth = 0;
+    while (!deepest->Children.empty()) {
+        deepest = deepest->Children[0].get();
+        ++depth;
+    }
+    EXPECT_EQ(depth, 64);
+    EXPECT_EQ(deepest->Val(u"Nach"), u"1");
+    EXPECT_EQ(deepest->Keys.size(), 1u);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(S8(warnings[0]), "Blöcke tiefer als 64 Ebenen wurden nicht gelesen (2 Blöcke).");
+
+    warnings.clear();
+    ParseP2000(u"#begin[A]\n#begin[B]\n#end[B]\n", &warnings);
+    EXPECT_TRUE(warnings.empty());
+}
+
 // ---------------------------------------------------------------- document builder
 
 TEST(TP2Builder, BuilderPathsFixture)
