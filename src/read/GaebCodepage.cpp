@@ -266,6 +266,31 @@ std::u16string BytesToString(std::string_view Bytes, int CodePage)
     return Cp1252ToString(Bytes);
 }
 
+bool SingleByteChars(int CodePage, std::array<char16_t, 256>& Map)
+{
+    const char* target = std::endian::native == std::endian::little ? "UTF-16LE" : "UTF-16BE";
+    iconv_t cd = iconv_open(target, IconvName(CodePage).c_str());
+    if (cd == reinterpret_cast<iconv_t>(-1))
+        return false;
+    for (int b = 0; b < 256; ++b) {
+        iconv(cd, nullptr, nullptr, nullptr, nullptr); // back to the initial state
+        char byte = static_cast<char>(b);
+        char* in = &byte;
+        std::size_t inLeft = 1;
+        char16_t units[8];
+        char* out = reinterpret_cast<char*>(units);
+        std::size_t outLeft = sizeof units;
+        // The flush matters: some converters (CP1255, CP1258) hold a character
+        // back in case a combining mark follows.
+        const bool ok = iconv(cd, &in, &inLeft, &out, &outLeft) != static_cast<std::size_t>(-1) && inLeft == 0 &&
+                        iconv(cd, nullptr, nullptr, &out, &outLeft) != static_cast<std::size_t>(-1) &&
+                        outLeft < sizeof units;
+        Map[static_cast<std::size_t>(b)] = ok ? units[0] : Cp1252ToChar(static_cast<std::uint8_t>(b));
+    }
+    iconv_close(cd);
+    return true;
+}
+
 bool AppendNamedEncodingAsUtf8(std::string& Out, std::string_view Bytes, std::string_view Name)
 {
     iconv_t cd = iconv_open("UTF-8", std::string(Name).c_str());
