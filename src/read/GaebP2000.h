@@ -23,6 +23,14 @@ std::unique_ptr<TGaebDoc> LoadP2000(const std::string& FileName);
 // The document of a parsed file; it takes over the tree as its SourceTree.
 std::unique_ptr<TGaebDoc> BuildP2000Doc(std::unique_ptr<TP2Node> Root);
 
+// The raw short and long text of an item read from GAEB 2000 (RTF or plain,
+// as stored): its KurztextRaw or LangtextRaw when set, otherwise the value in
+// its block (Source) that the builder read the text from. The builder leaves
+// both fields empty and the texts in the tree, where they are anyway: a text
+// may be as long as the file. The view is valid as long as the item and tree.
+std::u16string_view P2KurztextRaw(const TGaebItem& Item);
+std::u16string_view P2LangtextRaw(const TGaebItem& Item);
+
 // Builds a document from the block tree of one GAEB 2000 file. Create one per
 // file and call Build once. Missing blocks and keys leave fields empty; ranges
 // nested deeper than MaxRangeDepth are left out and reported on LoadWarnings.

@@ -142,31 +142,36 @@ void ReadAlternative(const TP2Node& Block, TGaebItem& Item)
     }
 }
 
-void ReadPositionTexts(const TP2Node& Block, TGaebItem& Item)
+// Where the builder finds an item's texts in its block. A Langtext key
+// directly in a position block is not part of the format.
+std::u16string_view KurztextIn(TGaebItemKind Kind, const TP2Node& Block)
 {
-    // A Langtext key directly in the position block is not part of the format.
-    if (const TP2Node* descr = Block.Child(u"Beschreibung")) {
-        Item.KurztextRaw = descr->Val(u"Kurztext");
-        Item.LangtextRaw = descr->Val(u"Langtext");
-    }
-    if (Item.KurztextRaw.empty())
-        Item.KurztextRaw = Block.Val(u"Kurztext");
-    Item.Kurztext = PlainOf(Item.KurztextRaw);
-    Item.KurztextOrig = Item.Kurztext;
-    Item.Langtext = TextToParas(Item.LangtextRaw);
+    if (Kind == gkBereich)
+        return Block.ValView(u"Bez");
+    const TP2Node* descr = Block.Child(u"Beschreibung");
+    std::u16string_view raw = descr ? descr->ValView(u"Kurztext") : std::u16string_view();
+    if (raw.empty() && Kind == gkPosition)
+        raw = Block.ValView(u"Kurztext");
+    return raw;
 }
 
-void ReadRemark(const TP2Node& Block, TGaebItem& Item)
+std::u16string_view LangtextIn(TGaebItemKind Kind, const TP2Node& Block)
 {
-    if (const TP2Node* descr = Block.Child(u"Beschreibung")) {
-        Item.KurztextRaw = descr->Val(u"Kurztext");
-        Item.Kurztext = PlainOf(Item.KurztextRaw);
-        Item.LangtextRaw = descr->Val(u"Langtext");
-    }
-    if (Item.LangtextRaw.empty())
-        Item.LangtextRaw = Block.Val(u"Text");
+    if (Kind == gkBereich)
+        return {};
+    const TP2Node* descr = Block.Child(u"Beschreibung");
+    std::u16string_view raw = descr ? descr->ValView(u"Langtext") : std::u16string_view();
+    if (raw.empty() && Kind == gkHinweis)
+        raw = Block.ValView(u"Text");
+    return raw;
+}
+
+// Short and long text of an item; the raw texts stay in the tree.
+void ReadTexts(const TP2Node& Block, TGaebItem& Item)
+{
+    Item.Kurztext = PlainOf(KurztextIn(Item.Kind, Block));
     Item.KurztextOrig = Item.Kurztext;
-    Item.Langtext = TextToParas(Item.LangtextRaw);
+    Item.Langtext = TextToParas(LangtextIn(Item.Kind, Block));
 }
 
 } // namespace
@@ -238,9 +243,7 @@ void TP2Builder::BuildItems(const TP2Node& Block, TGaebItem* Parent, TItemList& 
             TGaebItem* range = NewItem(gkBereich, child, Parent, List);
             range->OZRaw = child.Val(u"OZ");
             range->OZ = FormatOZ(range->OZRaw);
-            range->KurztextRaw = child.Val(u"Bez");
-            range->Kurztext = PlainOf(range->KurztextRaw);
-            range->KurztextOrig = range->Kurztext;
+            ReadTexts(child, *range);
             BuildItems(child, range, range->Children);
         } else if (SameTextAscii(child.Name, u"Position")) {
             TGaebItem* pos = NewItem(gkPosition, child, Parent, List);
@@ -249,9 +252,9 @@ void TP2Builder::BuildItems(const TP2Node& Block, TGaebItem* Parent, TItemList& 
             ReadQuantitiesAndPrices(child, *pos);
             ReadProvisional(child, *pos);
             ReadAlternative(child, *pos);
-            ReadPositionTexts(child, *pos);
+            ReadTexts(child, *pos);
         } else if (SameTextAscii(child.Name, u"Hinweis") || SameTextAscii(child.Name, u"ZusText")) {
-            ReadRemark(child, *NewItem(gkHinweis, child, Parent, List));
+            ReadTexts(child, *NewItem(gkHinweis, child, Parent, List));
         }
         // Any other block (LVInfo, vendor blocks) is skipped with all it holds.
     }
@@ -310,4 +313,18 @@ TGaebItem* TP2Builder::NewItem(TGaebItemKind Kind, const TP2Node& Block, TGaebIt
     item->Source = &Block;
     List.push_back(std::move(item));
     return List.back().get();
+}
+
+std::u16string_view P2KurztextRaw(const TGaebItem& Item)
+{
+    if (!Item.KurztextRaw.empty() || !Item.Source)
+        return Item.KurztextRaw;
+    return KurztextIn(Item.Kind, *Item.Source);
+}
+
+std::u16string_view P2LangtextRaw(const TGaebItem& Item)
+{
+    if (!Item.LangtextRaw.empty() || !Item.Source)
+        return Item.LangtextRaw;
+    return LangtextIn(Item.Kind, *Item.Source);
 }

@@ -203,26 +203,45 @@ private:
 
     // Gathers a value that spans lines. Continuation lines lose their
     // indentation; a line break is only put between non-empty gathered text
-    // and the next line, so leading empty lines vanish.
+    // and the next line, so leading empty lines vanish. A first pass over the
+    // lines finds the value's size, so it is built once at that size: a value
+    // may be as long as the file.
     std::u16string ReadValueLines(std::u16string_view First)
     {
-        FValue.assign(First);
+        std::size_t size = First.size();
+        TLineReader probe = FLines;
         std::u16string_view line;
+        while (probe.Next(line)) {
+            line = TrimLeftView(line);
+            const std::size_t end = FindValueEnd(line);
+            if (end == 0)
+                break;
+            if (size > 0)
+                size += kCrLf.size();
+            if (end != std::u16string_view::npos) {
+                size += end;
+                break;
+            }
+            size += line.size();
+        }
+
+        std::u16string value;
+        value.reserve(size);
+        value.assign(First);
         while (FLines.Next(line)) {
             line = TrimLeftView(line);
             const std::size_t end = FindValueEnd(line);
             if (end == 0)
                 break;
-            if (!FValue.empty())
-                FValue += kCrLf;
+            if (!value.empty())
+                value += kCrLf;
             if (end != std::u16string_view::npos) {
-                FValue += line.substr(0, end);
+                value += line.substr(0, end);
                 break;
             }
-            FValue += line;
+            value += line;
         }
-        // Copied out of the reused buffer so the stored value has no spare capacity.
-        return FValue;
+        return value;
     }
 
     using TKeys = std::vector<std::pair<std::u16string, std::u16string>>;
@@ -233,7 +252,6 @@ private:
     std::size_t FSkipDepth = 0;    // open blocks past MaxBlockDepth
     std::size_t FSkippedBlocks = 0;
     std::vector<TKeys> FKeyStack;  // keys not yet handed to the open block at each depth
-    std::u16string FValue;
 };
 
 } // namespace

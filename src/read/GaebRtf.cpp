@@ -564,6 +564,8 @@ TRichText TextToParas(std::u16string_view S)
 {
     if (IsRtfText(S))
         return RtfToParas(TrimLeftOfBlanks(S));
+    if (S.find(u'&') == std::u16string_view::npos)
+        return PlainTextToParas(S);
     return PlainTextToParas(DecodeEntities(S));
 }
 

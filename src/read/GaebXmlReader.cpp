@@ -47,7 +47,7 @@ std::u16string GermanDate(const std::u16string& S)
 // comes from a broken or hostile file and must not make huge strings.
 constexpr std::int32_t MaxPartWidth = 32;
 
-std::u16string ZeroPad(const std::u16string& S, std::int32_t Width)
+std::u16string ZeroPad(std::u16string S, std::int32_t Width)
 {
     if (S.empty() || static_cast<std::int64_t>(S.size()) >= Width || Width > MaxPartWidth)
         return S;
@@ -57,7 +57,7 @@ std::u16string ZeroPad(const std::u16string& S, std::int32_t Width)
     return std::u16string(static_cast<std::size_t>(Width) - S.size(), u'0') + S;
 }
 
-std::u16string JoinOZ(const std::u16string& Prefix, const std::u16string& Part)
+std::u16string JoinOZ(const std::u16string& Prefix, std::u16string Part)
 {
     if (Prefix.empty())
         return Part;
@@ -259,7 +259,8 @@ void TXmlLoader::ReadItem(pugi::xml_node_struct* Element, const std::u16string& 
                           TItemList& Target)
 {
     TGaebItem& item = AddItem(gkPosition, Element, Parent, Target);
-    item.OZ = JoinOZ(Prefix, ZeroPad(AttrText(Element, "RNoPart"), FItemLen)) + AttrText(Element, "RNoIndex");
+    item.OZ = JoinOZ(Prefix, ZeroPad(AttrText(Element, "RNoPart"), FItemLen));
+    item.OZ += AttrText(Element, "RNoIndex");
 
     // One pass over the children finds the first of each element; a position has many.
     enum { Qty, QU, UP, IT, Provis, ALNGroupNo, ALNSerNo, Count };

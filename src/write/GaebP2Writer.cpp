@@ -2,6 +2,7 @@
 
 #include "model/Clock.h"
 #include "read/GaebCodepage.h"
+#include "read/GaebP2000.h"
 #include "read/GaebRtf.h"
 #include "read/ReadLimits.h"
 #include "write/WriteSizeHint.h"
@@ -224,24 +225,33 @@ const TP2Node* TP2Writer::SourceNode(const TGaebItem& Item) const
     return FromP2 ? Item.Source : nullptr;
 }
 
-std::u16string TP2Writer::LangtextOut(const TGaebItem& Item) const
+std::u16string_view TP2Writer::LangtextOut(const TGaebItem& Item, std::u16string& Scratch) const
 {
-    if (FromP2 && Item.LangtextUnchanged() && !Item.LangtextRaw.empty())
-        return Item.LangtextRaw;
-    if (Item.Langtext.empty())
-        return {};
-    return RichToRtf(Item.Langtext);
+    if (FromP2 && Item.LangtextUnchanged()) {
+        const std::u16string_view raw = P2LangtextRaw(Item);
+        if (!raw.empty())
+            return raw;
+    }
+    Scratch.clear();
+    if (!Item.Langtext.empty())
+        Scratch = RichToRtf(Item.Langtext);
+    return Scratch;
 }
 
-std::u16string TP2Writer::KurztextOut(const TGaebItem& Item) const
+std::u16string_view TP2Writer::KurztextOut(const TGaebItem& Item, std::u16string& Scratch) const
 {
-    if (FromP2 && Item.KurztextUnchanged() && !Item.KurztextRaw.empty())
-        return Item.KurztextRaw;
+    if (FromP2 && Item.KurztextUnchanged()) {
+        const std::u16string_view raw = P2KurztextRaw(Item);
+        if (!raw.empty())
+            return raw;
+    }
     // The file is Windows-1252; a short text with other characters goes as
     // RTF, whose \uN escapes keep them (the reader takes RTF short texts).
     if (!FitsCp1252(Item.Kurztext))
-        return RichToRtf(PlainTextToParas(Item.Kurztext));
-    return PlainValue(Item.Kurztext);
+        Scratch = RichToRtf(PlainTextToParas(Item.Kurztext));
+    else
+        Scratch = PlainValue(Item.Kurztext);
+    return Scratch;
 }
 
 void TP2Writer::WriteHeader()
@@ -405,7 +415,8 @@ void TP2Writer::WriteBereich(const TGaebItem& Item)
     BeginBlock(u"LVBereich");
     std::u16string oz = FormatP2000OZ(Item, Lens);
     WriteKey(u"OZ", Mode == wmAngebot ? TrimRightBlanks(std::move(oz)) : oz);
-    WriteKey(u"Bez", KurztextOut(Item));
+    std::u16string scratch;
+    WriteKey(u"Bez", KurztextOut(Item, scratch));
     const TP2Node* src = SourceNode(Item);
     if (Mode == wmSave && src) {
         CopyKeys(src, {u"OZ", u"Bez", u"Summe"});
@@ -495,8 +506,9 @@ void TP2Writer::WritePositionSave(const TGaebItem& Item)
     WritePrices(Item);
 
     const TP2Node* d = src ? src->Child(u"Beschreibung") : nullptr;
-    std::u16string l = LangtextOut(Item);
-    std::u16string k = KurztextOut(Item);
+    std::u16string lScratch, kScratch;
+    const std::u16string_view l = LangtextOut(Item, lScratch);
+    const std::u16string_view k = KurztextOut(Item, kScratch);
     if (d || !l.empty() || !k.empty()) {
         BeginBlock(u"Beschreibung");
         CopyKeys(d, {u"Kurztext", u"Langtext"});
@@ -524,9 +536,10 @@ void TP2Writer::WriteHinweis(const TGaebItem& Item)
         return;
     }
     if (src && SameTextAscii(src->Name, u"ZusText")) {
+        std::u16string scratch;
         BeginBlock(u"ZusText");
         CopyKeys(src, {u"Text"});
-        WriteKey(u"Text", LangtextOut(Item));
+        WriteKey(u"Text", LangtextOut(Item, scratch));
         EndBlock(u"ZusText");
         return;
     }
@@ -534,9 +547,10 @@ void TP2Writer::WriteHinweis(const TGaebItem& Item)
     BeginBlock(u"Hinweis");
     BeginBlock(u"Beschreibung");
     CopyKeys(d, {u"Kurztext", u"Langtext"});
-    WriteKey(u"Langtext", LangtextOut(Item));
+    std::u16string scratch;
+    WriteKey(u"Langtext", LangtextOut(Item, scratch));
     if (!Item.Kurztext.empty())
-        WriteKey(u"Kurztext", KurztextOut(Item));
+        WriteKey(u"Kurztext", KurztextOut(Item, scratch));
     if (d)
         for (const auto& child : d->Children)
             CopyNode(child.get());

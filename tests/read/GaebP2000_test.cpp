@@ -232,7 +232,7 @@ TEST(TP2Builder, BuilderPathsFixture)
     ASSERT_EQ(doc->Items.size(), 2u);
     const TGaebItem& hinweisTop = *doc->Items[0];
     EXPECT_EQ(hinweisTop.Kind, gkHinweis);
-    EXPECT_EQ(hinweisTop.LangtextRaw, u"Hinweis ohne Beschreibung");
+    EXPECT_EQ(P2LangtextRaw(hinweisTop), u"Hinweis ohne Beschreibung");
     EXPECT_TRUE(hinweisTop.Kurztext.empty());
 
     const TGaebItem& range1 = *doc->Items[1];
@@ -244,7 +244,7 @@ TEST(TP2Builder, BuilderPathsFixture)
     EXPECT_TRUE(range1.Langtext.empty());
     ASSERT_EQ(range1.Children.size(), 2u);
     EXPECT_EQ(range1.Children[1]->Kind, gkHinweis);
-    EXPECT_EQ(range1.Children[1]->LangtextRaw, u"Zusatztext im LV");
+    EXPECT_EQ(P2LangtextRaw(*range1.Children[1]), u"Zusatztext im LV");
 
     const TGaebItem& range2 = *range1.Children[0];
     EXPECT_EQ(range2.OZ, u"01.02");
@@ -264,7 +264,7 @@ TEST(TP2Builder, BuilderPathsFixture)
     EXPECT_DOUBLE_EQ(pos1.EP, 1234.5);
     EXPECT_FALSE(pos1.HasGP);
     EXPECT_EQ(pos1.Kurztext, u"Oberboden abtragen");
-    EXPECT_EQ(pos1.LangtextRaw, u"Oberboden abtragen und seitlich lagern.\r\nDicke 30 cm.");
+    EXPECT_EQ(P2LangtextRaw(pos1), u"Oberboden abtragen und seitlich lagern.\r\nDicke 30 cm.");
     EXPECT_EQ(ParaTexts(pos1.Langtext), (std::vector<std::string>{"Oberboden abtragen und seitlich lagern.", "Dicke 30 cm."}));
     EXPECT_EQ(pos1.Source, doc->SourceTree->Children[0]->Children[2]->Children[4]->Children[2]->Children[0]->Children[0].get());
 
@@ -273,7 +273,7 @@ TEST(TP2Builder, BuilderPathsFixture)
     EXPECT_FALSE(pos2.HasMenge);
     EXPECT_TRUE(pos2.HasGP);
     EXPECT_DOUBLE_EQ(pos2.GP, 250);
-    EXPECT_EQ(pos2.KurztextRaw, u"Kurztext im Positionsblock");
+    EXPECT_EQ(P2KurztextRaw(pos2), u"Kurztext im Positionsblock");
     EXPECT_EQ(pos2.BedarfRaw, u"m");
     EXPECT_EQ(pos2.Bedarf, u"Bedarfsposition mit GB");
     EXPECT_FALSE(pos2.Excluded);
@@ -287,7 +287,7 @@ TEST(TP2Builder, BuilderPathsFixture)
     EXPECT_EQ(hinweis.Kind, gkHinweis);
     EXPECT_TRUE(hinweis.OZ.empty());
     EXPECT_EQ(hinweis.Kurztext, u"Hinweis Kurz");
-    EXPECT_EQ(hinweis.LangtextRaw, u"Text des Hinweises");
+    EXPECT_EQ(P2LangtextRaw(hinweis), u"Text des Hinweises");
 
     // 12.5 x 1234.50 plus the total of the provisional position with total.
     EXPECT_DOUBLE_EQ(doc->Total(), 15431.25 + 250);
@@ -574,7 +574,7 @@ TEST(LoadP2000, DemoTenderRohbauKita)
     EXPECT_EQ(range01.Children[0]->Children[2]->Kurztext, U("Bodenaustausch bei nicht tragfähigem Baugrund"));
     EXPECT_EQ(range01.Children[1]->Children[0]->Kurztext, u"Hinweis zur Verdichtung");
     EXPECT_FALSE(range01.Children[0]->Children[0]->Langtext.empty());
-    EXPECT_TRUE(range01.Children[0]->Children[0]->LangtextRaw.starts_with(u"{\\rtf1\\ansi"));
+    EXPECT_TRUE(P2LangtextRaw(*range01.Children[0]->Children[0]).starts_with(u"{\\rtf1\\ansi"));
 
     // A tender carries no prices; priced at 10 per unit, the provisional
     // position and the alternative stay out of the total.
