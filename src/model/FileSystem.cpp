@@ -56,7 +56,7 @@ TBytes ReadFrom(const std::string& Path, std::size_t MaxBytes)
 }
 
 // Writes all of Data to Fd; false with errno set on failure.
-bool WriteAll(int Fd, const TBytes& Data)
+bool WriteAll(int Fd, std::string_view Data)
 {
     std::size_t done = 0;
     while (done < Data.size()) {
@@ -189,7 +189,7 @@ void WriteWholeFile(const std::string& Path, const TBytes& Data)
         Fail("kann nicht geschrieben werden", Path, errno);
 }
 
-void WriteFileAtomic(const std::string& Path, const TBytes& Data)
+void WriteFileAtomic(const std::string& Path, std::string_view Data)
 {
     if (Path.empty())
         Fail("kann nicht erstellt werden", Path, ENOENT);

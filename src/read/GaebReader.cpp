@@ -92,12 +92,45 @@ void WarnIfCut(const std::string& FileName, TGaebDoc& Doc)
                                Utf8ToU16(std::to_string(lines)) + u".");
 }
 
+// A GAEB DA XML file in UTF-16, with or without byte order mark: its head
+// as text, or empty when the bytes are not UTF-16. Without a mark the first
+// character tells, as it is ASCII ("<" or a blank) and one of its bytes zero.
+std::u16string Utf16Head(std::string_view Bytes)
+{
+    bool bigEndian = false;
+    std::size_t skip = 0;
+    if (Bytes.starts_with("\xFF\xFE")) {
+        skip = 2;
+    } else if (Bytes.starts_with("\xFE\xFF")) {
+        skip = 2;
+        bigEndian = true;
+    } else if (Bytes.size() >= 2 && Bytes[0] != 0 && static_cast<unsigned char>(Bytes[0]) < 0x80 && Bytes[1] == 0) {
+    } else if (Bytes.size() >= 2 && Bytes[0] == 0 && Bytes[1] != 0 && static_cast<unsigned char>(Bytes[1]) < 0x80) {
+        bigEndian = true;
+    } else {
+        return {};
+    }
+    std::u16string head;
+    for (std::size_t i = skip; i + 1 < Bytes.size(); i += 2) {
+        const auto b0 = static_cast<unsigned char>(Bytes[i]);
+        const auto b1 = static_cast<unsigned char>(Bytes[i + 1]);
+        head += static_cast<char16_t>(bigEndian ? (b0 << 8) | b1 : (b1 << 8) | b0);
+    }
+    return head;
+}
+
+bool IsXmlHead(std::u16string_view Head)
+{
+    return StartsTextAscii(TrimLeft(Head), u"<?xml") || FindTextAscii(Head, u"<GAEB") != std::u16string::npos;
+}
+
 } // namespace
 
 std::unique_ptr<TGaebDoc> LoadGaebFile(const std::string& FileName)
 {
     // One character per byte, so any single-byte or UTF-8 file shows its markers.
-    std::u16string head = Cp1252ToString(ReadFileHead(FileName, HeadSize));
+    const TBytes bytes = ReadFileHead(FileName, HeadSize);
+    std::u16string head = Cp1252ToString(bytes);
     if (head.starts_with(u"\u00EF\u00BB\u00BF"))
         head.erase(0, 3);
     std::u16string t = TrimLeft(head);
@@ -106,7 +139,7 @@ std::unique_ptr<TGaebDoc> LoadGaebFile(const std::string& FileName)
     if (StartsTextAscii(t, u"#begin[")) {
         doc = LoadP2000(FileName);
         WarnIfCut(FileName, *doc);
-    } else if (StartsTextAscii(t, u"<?xml") || FindTextAscii(head, u"<GAEB") != std::u16string::npos) {
+    } else if (IsXmlHead(head) || IsXmlHead(Utf16Head(bytes))) {
         doc = LoadGaebXmlFile(FileName);
         // Well-formed XML of another kind would read as an empty LV.
         if (!IsNamed(RootElement(*doc->XmlDoc), "GAEB"))

@@ -53,5 +53,19 @@ TBytes GaebFileBytes(const TGaebDoc& Doc, const std::string& FileName, TGaebWrit
 void SaveGaebFile(const TGaebDoc& Doc, const std::string& FileName, TGaebWriteMode Mode, const TDateTime& Stamp)
 {
     // The whole file is built and encoded before the disk is touched.
-    WriteFileAtomic(FileName, GaebFileBytes(Doc, FileName, Mode, Stamp));
+    if (WritesXml(Doc, FileName)) {
+        WriteFileAtomic(FileName, U16ToUtf8(WriteXmlText(Doc, Mode, Stamp)));
+        return;
+    }
+    // Windows-1252 is encoded in place, so the file is never held twice: byte
+    // i goes to byte offset i of the text's own storage, which lies at or
+    // before the unit it comes from.
+    std::u16string text = WriteP2000Text(Doc, Mode, Stamp);
+    char* bytes = reinterpret_cast<char*>(text.data());
+    const std::size_t n = text.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        const char16_t c = text[i];
+        bytes[i] = static_cast<char>(c < 0x80 ? c : CharToCp1252(c));
+    }
+    WriteFileAtomic(FileName, std::string_view(bytes, n));
 }

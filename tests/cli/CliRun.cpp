@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -34,8 +35,10 @@ TCliResult RunCli(const std::vector<std::string>& Args, const TCliStreams& Strea
     if (rc != 0)
         throw std::runtime_error("posix_spawn failed");
     int status = 0;
-    waitpid(pid, &status, 0);
+    struct rusage usage {};
+    wait4(pid, &status, 0, &usage);
     TCliResult r;
+    r.PeakKb = usage.ru_maxrss;
     r.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     if (Streams.StdoutPath.empty()) {
         r.Out = ReadTextFile(outPath);

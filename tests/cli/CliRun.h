@@ -7,6 +7,7 @@ struct TCliResult {
     int ExitCode = -1;
     std::string Out;
     std::string Err;
+    long PeakKb = 0; // the program's peak resident memory
 };
 
 // Where the program's standard streams come from and go to.

@@ -402,4 +402,47 @@ TEST_F(CliWrite, PdfWithAndWithoutForm)
     EXPECT_EQ(r.Err.rfind("Das PDF konnte nicht erstellt werden:\n", 0), 0u) << r.Err;
 }
 
+// A single huge value (a 20 MB short text, long text, key or ordinal number)
+// is loaded and saved in both formats within ten times its size: texts are
+// kept once in the model, raw texts are written from the block tree, and the
+// GAEB 2000 file is encoded over its own text.
+TEST_F(CliWrite, HugeValuesStayWithinASmallMultipleOfTheFile)
+{
+    constexpr std::size_t size = 20u * 1024 * 1024;
+    const std::string head = "#begin[GAEB]\r\n#begin[Vergabe]\r\n[DP]83[end]\r\n#begin[LV]\r\n#begin[LVBereich]\r\n"
+                             "[OZ]01[end]\r\n#begin[Position]\r\n[OZ]0010[end]\r\n[Menge]1,000[end]\r\n";
+    const std::string tail = "#end[Position]\r\n#end[LVBereich]\r\n#end[LV]\r\n#end[Vergabe]\r\n#end[GAEB]\r\n";
+    std::string words;
+    while (words.size() < size)
+        words += "Beton C25/30 ";
+    std::string rtfLines = "{\\rtf1\\ansi\r\n";
+    while (rtfLines.size() < size)
+        rtfLines += "\\par Beton C25/30, Schalung glatt, Bewehrung nach Statik, Oberfl\\'e4che abgezogen\r\n";
+    rtfLines += "}";
+    const std::string xmlHead = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<GAEB xmlns=\"http://www.gaeb.de/GAEB_DA_XML/"
+                                "DA83/3.3\"><Award><DP>83</DP><BoQ><BoQBody><Itemlist><Item RNoPart=\"";
+    const struct {
+        const char* Name;
+        std::string Content;
+    } cases[] = {
+        {"Kurztext.P83", head + "#begin[Beschreibung]\r\n[Kurztext]" + words + "[end]\r\n#end[Beschreibung]\r\n" + tail},
+        {"Langtext.P83", head + "#begin[Beschreibung]\r\n[Langtext]\r\n" + rtfLines + "\r\n[end]\r\n#end[Beschreibung]\r\n" +
+                             tail},
+        {"Schluessel.P83", head + "[" + std::string(size, 'K') + "]v[end]\r\n" + tail},
+        {"Kurztext.X83", xmlHead + "1\"><Description><CompleteText><OutlineText><p>" + words +
+                             "</p></OutlineText></CompleteText></Description></Item></Itemlist></BoQBody></BoQ></Award></GAEB>"},
+        {"OZ.X83", xmlHead + std::string(size, '1') + "\"/></Itemlist></BoQBody></BoQ></Award></GAEB>"},
+    };
+    for (const auto& c : cases) {
+        const std::string in = Write(c.Name, c.Content);
+        const long budgetKb = static_cast<long>(10 * c.Content.size() / 1024) + 16 * 1024;
+        for (const char* out : {"/aus.P83", "/aus.X83"}) {
+            SCOPED_TRACE(std::string(c.Name) + " -> " + out);
+            TCliResult r = RunCli({"convert", "--force", in, Dir + out});
+            ASSERT_EQ(r.ExitCode, 0) << r.Err;
+            EXPECT_LT(r.PeakKb, budgetKb);
+        }
+    }
+}
+
 } // namespace

@@ -123,6 +123,27 @@ TEST(Cli, RefusedFormatsExitWithOneAndNameTheFile)
     std::filesystem::remove_all(dir);
 }
 
+TEST(Cli, ReaderWarningsGoToStderr)
+{
+    const std::string dir = MakeTempDir();
+    const std::string file = dir + "/tief.P83";
+    std::string text = "#begin[GAEB]\r\n#begin[Vergabe]\r\n#begin[LV]\r\n";
+    for (int i = 0; i < 33; ++i)
+        text += "#begin[LVBereich]\r\n[OZ]1[end]\r\n";
+    for (int i = 0; i < 33; ++i)
+        text += "#end[LVBereich]\r\n";
+    text += "#end[LV]\r\n#end[Vergabe]\r\n#end[GAEB]\r\n";
+    std::ofstream(file, std::ios::binary) << text;
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"tree", file},
+                                                  std::vector<std::string>{"convert", file, dir + "/aus.X83"}}) {
+        SCOPED_TRACE(args[0]);
+        TCliResult r = RunCli(args);
+        EXPECT_EQ(r.ExitCode, 0) << r.Err;
+        EXPECT_EQ(r.Err, "Warnung: " + file + ": Bereiche tiefer als 32 Ebenen wurden nicht gelesen (1 Bereich, 0 Positionen).\n");
+    }
+    std::filesystem::remove_all(dir);
+}
+
 TEST(Cli, UnreadableFileExitsWithOneInThePlatformsWords)
 {
     TCliResult r = RunCli({"tree", "/nonexistent/LV.P83"});
