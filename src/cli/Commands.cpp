@@ -186,7 +186,11 @@ void CmdConvert(TJob& Job, const TCliRequest& R)
     }
     Job.Progress.Step("Schreiben: " + SafeUtf8(Shown(out)));
     const bool xml = IsStdStream(out) ? doc->FileFormat == gfXml : IsXmlFileName(out);
-    Writing("Die Datei konnte nicht gespeichert werden:", [&] { WriteOutput(out, GaebFileBytes(*doc, out, wmSave, Now())); });
+    std::vector<std::u16string> losses;
+    Writing("Die Datei konnte nicht gespeichert werden:",
+        [&] { WriteOutput(out, GaebFileBytes(*doc, out, wmSave, Now(), &losses)); });
+    for (const std::u16string& warning : losses)
+        Job.Warn(U16ToUtf8(warning));
     const TDocStats stats = CountItems(*doc);
     Summary(Job, out, "Gespeichert: " + Shown(out) + " (" + (xml ? "GAEB DA XML" : "GAEB 2000") + ", DA " +
                           U16ToUtf8(phase) + ", " + std::to_string(stats.Positionen) + " Positionen)");
@@ -245,8 +249,11 @@ void CmdBid(TJob& Job, const TCliRequest& R)
     Writing("Die Angebotsdatei wurde nicht geschrieben:", [&] { CheckBidderForBid(*doc); });
     ReportUnpriced(Job, *doc);
     Job.Progress.Step("Schreiben: " + SafeUtf8(Shown(out)));
+    std::vector<std::u16string> losses;
     Writing("Die Angebotsdatei konnte nicht geschrieben werden:",
-        [&] { WriteOutput(out, GaebFileBytes(*doc, out, wmAngebot, Now())); });
+        [&] { WriteOutput(out, GaebFileBytes(*doc, out, wmAngebot, Now(), &losses)); });
+    for (const std::u16string& warning : losses)
+        Job.Warn(U16ToUtf8(warning));
     Summary(Job, out, "Die Angebotsdatei wurde erstellt:\n" + Shown(out) + "\n\nAngebotssumme netto: " +
                           Money(doc->Total()) + " \u20AC, brutto: " + Money(GrossTotal(*doc)) + " \u20AC");
 }

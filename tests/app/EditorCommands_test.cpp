@@ -374,3 +374,15 @@ TEST_F(EditorCommands, PdfWithAPictureTooLargeSaysSo)
     EXPECT_NE(Host.Messages[0].Text.find(U("zu groß")), std::u16string::npos);
     EXPECT_EQ(Host.Opened.size(), 1u);
 }
+
+TEST_F(EditorCommands, SaveNamesWhatGaeb2000CannotHold)
+{
+    AppSettings.BieterName1 = u"\u0141\u00F3d\u017A Bau";
+    Open(Tender);
+    ASSERT_TRUE(Editor.SaveTo(Dir + "/LV.P83"));
+    ASSERT_EQ(Host.Messages.size(), 1u);
+    EXPECT_EQ(Host.Messages[0].Type, TDlgType::Warning);
+    EXPECT_EQ(Host.Messages[0].Text, U("Die Datei wurde gespeichert, aber nicht alles ließ sich darin schreiben:\r\n"
+                                       "Zeichen, die eine GAEB-2000-Datei nicht darstellen kann, stehen in ihr als „?“: „Ł“, „ź“."));
+    EXPECT_FALSE(Editor.Modified());
+}

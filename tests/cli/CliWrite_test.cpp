@@ -446,3 +446,14 @@ TEST_F(CliWrite, HugeValuesStayWithinASmallMultipleOfTheFile)
 }
 
 } // namespace
+
+TEST_F(CliWrite, ConvertToGaeb2000NamesCharactersItCannotHold)
+{
+    std::string text = ReadTextFile(kXmlSample);
+    text.replace(text.find("Gemeinde Lindenau"), 17, "Gmina \xC5\x81\xC3\xB3\x64\xC5\xBA");
+    TCliResult r = RunCli({"convert", Write("LV.X83", text), Dir + "/LV.P83"});
+    ASSERT_EQ(r.ExitCode, 0) << r.Err;
+    EXPECT_NE(r.Err.find("Warnung: Zeichen, die eine GAEB-2000-Datei nicht darstellen kann, stehen in ihr als "
+                         "\xE2\x80\x9E?\xE2\x80\x9C: \xE2\x80\x9E\xC5\x81\xE2\x80\x9C, \xE2\x80\x9E\xC5\xBA\xE2\x80\x9C."),
+        std::string::npos) << r.Err;
+}
