@@ -1,6 +1,7 @@
-// The LV report of a synthetic LV with 10,000 positions and long texts: layout
-// and the whole PDF file in memory, priced and as a bid form. Reports pages per
-// second and the peak resident memory of the process.
+// The LV report of a synthetic LV with 10,000, 100,000 and 300,000 positions and
+// long texts: layout and the whole PDF file in memory, priced and as a bid form.
+// Reports pages per second and the peak resident memory of the process. The time
+// per position must stay flat as the LV grows.
 
 #include "pdf/GaebPdf.h"
 
@@ -23,10 +24,13 @@ std::u16string Padded(int V, std::size_t Width)
     return Ascii(std::string(Width > s.size() ? Width - s.size() : 0, '0') + s);
 }
 
-// 20 ranges of 10 sub-ranges of 50 positions; every position has a long text of
-// three paragraphs (one with a tab, one with bold and underlined runs).
-std::unique_ptr<TGaebDoc> SyntheticLv(bool Priced)
+// Ranges of 10 sub-ranges of 50 positions (20 ranges for 10,000 positions);
+// every position has a long text of three paragraphs (one with a tab, one with
+// bold and underlined runs).
+std::unique_ptr<TGaebDoc> SyntheticLv(bool Priced, int Positions)
 {
+    const int ranges = Positions / 500;
+    const std::size_t rangeDigits = ranges > 99 ? 3 : 2;
     auto d = std::make_unique<TGaebDoc>();
     d->SourceFormat = u"GAEB DA XML 3.3";
     d->DP = Priced ? u"84" : u"83";
@@ -41,10 +45,10 @@ std::unique_ptr<TGaebDoc> SyntheticLv(bool Priced)
         u"Tragwerksplaners. Die Bewehrung wird gesondert verg\u00FCtet.";
     const std::u16string para2 = u"Wanddicke:\t24 cm\tH\u00F6he bis 3,00 m";
     int pos = 0;
-    for (int a = 1; a <= 20; ++a) {
+    for (int a = 1; a <= ranges; ++a) {
         d->Items.push_back(std::make_unique<TGaebItem>(gkBereich));
         TGaebItem* ra = d->Items.back().get();
-        ra->OZ = Padded(a, 2);
+        ra->OZ = Padded(a, rangeDigits);
         ra->Kurztext = u"Bauabschnitt " + Padded(a, 1);
         for (int b = 1; b <= 10; ++b) {
             TGaebItem* rb = ra->AddChild(gkBereich);
@@ -83,7 +87,7 @@ double PeakResidentMegabytes()
 
 void Report(benchmark::State& State, bool Priced)
 {
-    auto doc = SyntheticLv(Priced);
+    auto doc = SyntheticLv(Priced, static_cast<int>(State.range(0)));
     long long pages = 0;
     std::size_t bytes = 0;
     for (auto _ : State) {
@@ -112,7 +116,10 @@ void BM_ReportBidForm(benchmark::State& State)
 
 } // namespace
 
-BENCHMARK(BM_ReportPriced)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_ReportBidForm)->Unit(benchmark::kMillisecond)->UseRealTime();
+// One iteration of the large cases is enough to see whether time grows linearly.
+BENCHMARK(BM_ReportPriced)->Arg(10'000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ReportPriced)->Arg(100'000)->Arg(300'000)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ReportBidForm)->Arg(10'000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ReportBidForm)->Arg(100'000)->Arg(300'000)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 BENCHMARK_MAIN();

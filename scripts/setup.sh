@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
-  zlib1g-dev libpugixml-dev libcli11-dev nlohmann-json3-dev
+  zlib1g-dev libpugixml-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   qpdf poppler-utils libxml2-utils locales
   imagemagick python3 # PNG tests: the reference decoder (python3) and its cross-check (ImageMagick)
@@ -36,6 +36,18 @@ if [ ${#missing[@]} -gt 0 ]; then
   DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
 
+# Node.js and npm for the viewer test, from Debian where the machine has none.
+# A Node.js from elsewhere (such as NodeSource's) ships its own npm, which
+# Debian's npm package conflicts with: only what is missing is installed.
+node_missing=()
+command -v node >/dev/null 2>&1 || node_missing+=(nodejs)
+command -v npm >/dev/null 2>&1 || node_missing+=(npm)
+if [ ${#node_missing[@]} -gt 0 ]; then
+  echo "Installiere Pakete: ${node_missing[*]}"
+  "${sudo_cmd[@]}" apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${node_missing[@]}" >/dev/null
+fi
+
 # The locale tests run the core under a German locale.
 if ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf8$'; then
   if [ -f /etc/locale.gen ]; then
@@ -45,10 +57,13 @@ if ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf8$'; then
   fi
 fi
 
-# The bid-form viewer test: pdf.js and playwright-core at the versions of its lock file.
+# The bid-form viewer test: pdf.js and playwright-core at the versions of its
+# lock file (pdf.js 4.8, the last that runs on Debian 12's Node.js 18 as well
+# as on 20). pdf.js's optional packages only render in Node.js, which the test
+# leaves to Chromium, and one of them builds native code: they are left out.
 viewer_dir="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)/tests/viewer"
-if command -v npm >/dev/null 2>&1 && [ -f "$viewer_dir/package-lock.json" ]; then
-  if ! (cd "$viewer_dir" && npm ls --silent >/dev/null 2>&1); then
-    (cd "$viewer_dir" && npm ci --silent --no-audit --no-fund >/dev/null)
+if [ -f "$viewer_dir/package-lock.json" ]; then
+  if ! (cd "$viewer_dir" && npm ls --omit=optional --silent >/dev/null 2>&1); then
+    (cd "$viewer_dir" && npm ci --omit=optional --silent --no-audit --no-fund >/dev/null)
   fi
 fi

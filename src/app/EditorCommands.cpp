@@ -59,6 +59,16 @@ void CollectPrices(const std::vector<std::unique_ptr<TGaebItem>>& Items, std::ve
 
 } // namespace
 
+void TEditorCore::ShowWarnings(std::u16string_view Intro, const std::vector<std::u16string>& Warnings)
+{
+    if (Warnings.empty())
+        return;
+    std::u16string text(Intro);
+    for (const std::u16string& w : Warnings)
+        text += u"\r\n" + w;
+    Host.ShowMessage({TDlgType::Warning, text, kOK, TDlgButton::OK});
+}
+
 bool TEditorCore::HasDocumentOrSay()
 {
     if (Doc)
@@ -110,15 +120,11 @@ bool TEditorCore::OpenFile(const std::string& AFileName)
         ShowError(u"Die Datei konnte nicht gelesen werden:", e);
         return false;
     }
-    std::u16string warnings;
-    for (const std::u16string& w : doc->LoadWarnings)
-        warnings += u"\r\n" + w;
+    const std::vector<std::u16string> warnings = doc->LoadWarnings;
     SetDocument(std::move(doc), path);
     FSettings.LastDir = FolderOf(path);
     SaveSettings();
-    if (!warnings.empty())
-        Host.ShowMessage({TDlgType::Warning, u"Die Datei wurde geöffnet, aber nicht alles konnte gelesen werden:\r\n" +
-            warnings, kOK, TDlgButton::OK});
+    ShowWarnings(u"Die Datei wurde geöffnet, aber nicht alles konnte gelesen werden:", warnings);
     return true;
 }
 
@@ -153,8 +159,9 @@ std::u16string TEditorCore::GaebFilePatterns()
 bool TEditorCore::SaveTo(const std::string& AFileName)
 {
     CopyBidder();
+    std::vector<std::u16string> losses;
     try {
-        SaveGaebFile(*Doc, AFileName, wmSave, Host.Now());
+        SaveGaebFile(*Doc, AFileName, wmSave, Host.Now(), &losses);
     } catch (const std::exception& e) {
         ShowError(u"Die Datei konnte nicht gespeichert werden:", e);
         return false;
@@ -162,6 +169,7 @@ bool TEditorCore::SaveTo(const std::string& AFileName)
     FSaveFile = AFileName;
     FUndo.MarkSaved();
     SetModified(false);
+    ShowWarnings(u"Die Datei wurde gespeichert, aber nicht alles ließ sich darin schreiben:", losses);
     return true;
 }
 
@@ -203,12 +211,14 @@ void TEditorCore::CmdPdf()
     const std::string name = AskSaveName(r, u".pdf", u".pdf");
     if (name.empty())
         return;
+    std::vector<std::u16string> warnings;
     try {
-        CreateLvPdf(*Doc, name, FileNamePart(FSourceFile), true, Host.Now());
+        CreateLvPdf(*Doc, name, FileNamePart(FSourceFile), true, Host.Now(), &warnings);
     } catch (const std::exception& e) {
         ShowError(u"Das PDF konnte nicht erstellt werden:", e);
         return;
     }
+    ShowWarnings(u"Das PDF wurde erstellt, aber nicht alles konnte gedruckt werden:", warnings);
     Host.ShellOpen(name);
 }
 
@@ -248,12 +258,14 @@ void TEditorCore::CmdExport()
     if (name.empty())
         return;
     CopyBidder();
+    std::vector<std::u16string> losses;
     try {
-        SaveGaebFile(*Doc, name, wmAngebot, Host.Now());
+        SaveGaebFile(*Doc, name, wmAngebot, Host.Now(), &losses);
     } catch (const std::exception& e) {
         ShowError(u"Die Angebotsdatei konnte nicht geschrieben werden:", e);
         return;
     }
+    ShowWarnings(u"Die Angebotsdatei wurde geschrieben, aber nicht alles ließ sich darin schreiben:", losses);
     const std::u16string text = u"Die Angebotsdatei wurde erstellt:\r\n" + Utf8ToU16(name) +
                                 u"\r\n\r\nAngebotssumme netto: " + FormatGrouped(Doc->Total(), 2) +
                                 u" €, brutto: " + FormatGrouped(GrossTotal(*Doc), 2) + u" €\r\n\r\nOrdner anzeigen?";

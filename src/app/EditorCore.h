@@ -166,6 +166,8 @@ private:
     TUndoStack FUndo;
 
     void ShowError(std::u16string_view Intro, const std::exception& E);
+    // One warning dialog: Intro, then one warning a line; nothing when there are none.
+    void ShowWarnings(std::u16string_view Intro, const std::vector<std::u16string>& Warnings);
     // Without a document: says so and answers false.
     bool HasDocumentOrSay();
     // A save dialog (overwrite question, the source's folder unless given);

@@ -1,7 +1,10 @@
 #include "Commands.h"
 
+#include "CliFiles.h"
 #include "DocJson.h"
 #include "DocStats.h"
+#include "Progress.h"
+#include "TerminalText.h"
 #include "TreeText.h"
 #include "model/Clock.h"
 #include "model/NumberFormat.h"
@@ -13,99 +16,303 @@
 #include "write/PriceCsv.h"
 
 #include <filesystem>
-#include <functional>
-#include <iostream>
+#include <unistd.h>
 
 namespace {
 
-// Runs Step and turns any error into the tool's message: Intro, a line break, the reason.
-template <typename T>
-T Guarded(const char* Intro, const std::function<T()>& Step)
-{
-    try {
-        return Step();
-    } catch (const TCliFailure&) {
-        throw;
-    } catch (const std::exception& e) {
-        throw TCliFailure(std::string(Intro) + "\n" + e.what());
-    }
-}
+// The unpriced positions a bid names one by one; the rest are counted.
+constexpr std::size_t kListedUnpriced = 20;
+constexpr std::size_t kListedTextWidth = 60;
 
-std::unique_ptr<TGaebDoc> Load(const std::string& File)
-{
-    return Guarded<std::unique_ptr<TGaebDoc>>("Die Datei konnte nicht gelesen werden:", [&] { return LoadGaebFile(File); });
-}
+// What one run says on standard error, past the progress line.
+class TJob {
+public:
+    explicit TJob(const TCliRequest& R) : Request(R), Progress(STDERR_FILENO, ::isatty(STDERR_FILENO) != 0) {}
+
+    void Say(const std::string& Text) { Progress.Interject(SafeUtf8(Text) + "\n"); }
+    void Warn(const std::string& Text) { Say("Warnung: " + Text); }
+
+    const TCliRequest& Request;
+    TProgress Progress;
+};
 
 std::string Money(double V)
 {
     return U16ToUtf8(FormatGrouped(V, 2));
 }
 
+std::string LowerExtension(const std::string& Name)
+{
+    const std::string file = std::filesystem::path(Name).filename().string();
+    const std::size_t dot = file.rfind('.');
+    std::string ext = dot == std::string::npos ? std::string() : file.substr(dot);
+    for (char& c : ext)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return ext;
+}
+
+// ".p83" and the like: a GAEB letter, "8" and the exchange phase.
+bool IsPhaseExtension(const std::string& Ext, std::string_view Letters)
+{
+    return Ext.size() == 4 && Ext[0] == '.' && Letters.find(Ext[1]) != std::string_view::npos && Ext[2] == '8' &&
+           Ext[3] >= '0' && Ext[3] <= '9';
+}
+
+[[noreturn]] void RefuseName(const std::string& Command, const std::string& What)
+{
+    throw TUsageError("Fehler: " + What + "\n\"brisolt " + Command + " --help\" zeigt Angaben und Optionen.");
+}
+
+std::string Shown(const std::string& Out)
+{
+    return IsStdStream(Out) ? std::string("Standardausgabe") : Out;
+}
+
+// A summary goes to standard output, unless the data itself went there.
+void Summary(TJob& Job, const std::string& Out, const std::string& Text)
+{
+    Job.Progress.Done();
+    if (IsStdStream(Out))
+        Job.Say(Text);
+    else
+        WriteStdout(SafeUtf8(Text) + "\n");
+}
+
+std::unique_ptr<TGaebDoc> Load(TJob& Job, const TInputFile& In)
+{
+    Job.Progress.Step("Lesen: " + SafeUtf8(In.Shown()));
+    std::unique_ptr<TGaebDoc> doc;
+    try {
+        doc = LoadGaebFile(In.Path());
+    } catch (const std::exception& e) {
+        const std::string reason = In.Tell(e.what());
+        // The reason of a file error names the file already; a format error does not.
+        const std::string intro = reason.find(In.Shown()) != std::string::npos
+                                      ? "Die Datei konnte nicht gelesen werden:"
+                                      : "Die Datei \"" + In.Shown() + "\" konnte nicht gelesen werden:";
+        throw TCliFailure(intro + "\n" + reason);
+    }
+    for (const std::u16string& warning : doc->LoadWarnings)
+        Job.Warn(In.Shown() + ": " + U16ToUtf8(warning));
+    return doc;
+}
+
+// Runs a writing step; an error gets the introduction Intro.
+template <typename F>
+void Writing(const std::string& Intro, F Step)
+{
+    try {
+        Step();
+    } catch (const TCliFailure&) {
+        throw;
+    } catch (const std::exception& e) {
+        throw TCliFailure(Intro + "\n" + e.what());
+    }
+}
+
+std::string PhaseText(std::u16string_view DP)
+{
+    return DP.empty() ? std::string("keine Austauschphase")
+                      : "DA " + U16ToUtf8(DP) + " (" + U16ToUtf8(DPName(DP)) + ")";
+}
+
+void CollectUnpriced(const std::vector<std::unique_ptr<TGaebItem>>& Items, std::vector<const TGaebItem*>& Out)
+{
+    for (const auto& item : Items) {
+        if (item->Kind == gkPosition && !item->HasEP)
+            Out.push_back(item.get());
+        CollectUnpriced(item->Children, Out);
+    }
+}
+
+void ReportUnpriced(TJob& Job, const TGaebDoc& Doc)
+{
+    std::vector<const TGaebItem*> unpriced;
+    CollectUnpriced(Doc.Items, unpriced);
+    if (unpriced.empty())
+        return;
+    std::string text = unpriced.size() == 1 ? std::string("1 Position hat noch keinen Einheitspreis:")
+                                            : std::to_string(unpriced.size()) + " Positionen haben noch keinen Einheitspreis:";
+    std::size_t ozWidth = 0;
+    for (std::size_t i = 0; i < unpriced.size() && i < kListedUnpriced; ++i)
+        ozWidth = std::max(ozWidth, DisplayWidth(unpriced[i]->OZ));
+    for (std::size_t i = 0; i < unpriced.size() && i < kListedUnpriced; ++i) {
+        std::u16string oz = SafeText(unpriced[i]->OZ);
+        oz.append(ozWidth - DisplayWidth(oz), u' ');
+        text += "\n  " + U16ToUtf8(oz) + "  " + U16ToUtf8(FitWidth(SafeText(unpriced[i]->Kurztext), kListedTextWidth));
+    }
+    if (unpriced.size() > kListedUnpriced)
+        text += "\n  \u2026 und " + std::to_string(unpriced.size() - kListedUnpriced) + " weitere";
+    Job.Warn(text);
+}
+
+void CmdTree(TJob& Job, const TCliRequest& R)
+{
+    TInputFile in(R.Files[0]);
+    auto doc = Load(Job, in);
+    Job.Progress.Step("Ausgeben");
+    const std::string text = R.Json ? DumpJson(DocToJson(*doc)) : TreeText(*doc, TerminalColumns());
+    Job.Progress.Done();
+    WriteStdout(text);
+}
+
+void CmdInfo(TJob& Job, const TCliRequest& R)
+{
+    TInputFile in(R.Files[0]);
+    auto doc = Load(Job, in);
+    const std::string text = R.Json ? DumpJson(DocInfoJson(*doc)) : InfoText(*doc);
+    Job.Progress.Done();
+    WriteStdout(text);
+}
+
+void CmdConvert(TJob& Job, const TCliRequest& R)
+{
+    const std::string& out = R.Files[1];
+    const std::string ext = LowerExtension(out);
+    if (!IsStdStream(out) && ext != ".xml" && !IsPhaseExtension(ext, "pdx"))
+        RefuseName("convert", "\"convert\" schreibt nur die Endungen .P8x, .D8x (GAEB 2000), .X8x und .xml "
+                              "(GAEB DA XML), x die Austauschphase (z. B. .X83); \"" + out + "\" hat keine davon.");
+    CheckOutput(out, {R.Files[0]}, R.Force);
+    TInputFile in(R.Files[0]);
+    auto doc = Load(Job, in);
+    const std::u16string phase = doc->DP.empty() ? std::u16string(u"83") : doc->DP;
+    if (IsPhaseExtension(ext, "pdx") && Utf8ToU16(ext.substr(2)) != phase) {
+        std::string text = "Der Name \"" + out + "\" steht für DA " + ext.substr(2) +
+                           ", die Datei wird aber mit der Austauschphase des LV geschrieben: " + PhaseText(phase) + ".";
+        if (ext.substr(2) == "84")
+            text += " Ein Angebot schreibt \"brisolt bid\".";
+        Job.Warn(text);
+    }
+    Job.Progress.Step("Schreiben: " + SafeUtf8(Shown(out)));
+    const bool xml = IsStdStream(out) ? doc->FileFormat == gfXml : IsXmlFileName(out);
+    std::vector<std::u16string> losses;
+    Writing("Die Datei konnte nicht gespeichert werden:",
+        [&] { WriteOutput(out, GaebFileBytes(*doc, out, wmSave, Now(), &losses)); });
+    for (const std::u16string& warning : losses)
+        Job.Warn(U16ToUtf8(warning));
+    const TDocStats stats = CountItems(*doc);
+    Summary(Job, out, "Gespeichert: " + Shown(out) + " (" + (xml ? "GAEB DA XML" : "GAEB 2000") + ", DA " +
+                          U16ToUtf8(phase) + ", " + std::to_string(stats.Positionen) + " Positionen)");
+}
+
+void CmdBid(TJob& Job, const TCliRequest& R)
+{
+    const std::string& out = R.Files[1];
+    const std::string ext = LowerExtension(out);
+    if (!IsStdStream(out) && ext != ".p84" && ext != ".x84" && ext != ".d84")
+        RefuseName("bid", "Ein Angebot (DA 84) wird als .P84, .D84 (GAEB 2000) oder .X84 (GAEB DA XML) "
+                          "geschrieben; \"" + out + "\" hat keine dieser Endungen.");
+    CheckOutput(out, {R.Files[0], R.Prices, R.Bidder}, R.Force);
+    TInputFile in(R.Files[0]);
+    auto doc = Load(Job, in);
+    if (doc->DP != u"83" && doc->DP != u"84")
+        Job.Warn(in.Shown() + " hat " + PhaseText(doc->DP) +
+                 ", ist also keine Angebotsaufforderung (DA 83); das Angebot wird trotzdem geschrieben.");
+
+    // Every problem of the inputs is told in one run.
+    std::vector<std::string> problems;
+    if (!R.Prices.empty()) {
+        Job.Progress.Step("Preise lesen: " + SafeUtf8(R.Prices));
+        try {
+            TInputFile csv(R.Prices);
+            try {
+                LoadPriceCsvFile(*doc, csv.Path());
+            } catch (const std::exception& e) {
+                throw TCliFailure(csv.Tell(e.what()));
+            }
+        } catch (const std::exception& e) {
+            problems.push_back(e.what());
+        }
+    }
+    if (!R.Bidder.empty()) {
+        try {
+            TInputFile ini(R.Bidder);
+            try {
+                ReadBidderIni(ini.Path(), *doc);
+            } catch (const std::exception& e) {
+                throw TCliFailure(ini.Tell(e.what()));
+            }
+        } catch (const std::exception& e) {
+            problems.push_back(e.what());
+        }
+    } else if (TrimView(doc->BieterName1).empty()) {
+        problems.push_back("Die Bieterangaben fehlen: --bidder DATEI nennt eine INI-Datei mit dem Abschnitt [Bieter] "
+                           "und dem Firmennamen unter Name1 (\"brisolt bid --help\" zeigt ein Beispiel).");
+    }
+    if (!problems.empty()) {
+        std::string text;
+        for (const std::string& p : problems)
+            text += p + "\n\n";
+        throw TCliFailure(text + "Die Angebotsdatei wurde nicht geschrieben.");
+    }
+    Writing("Die Angebotsdatei wurde nicht geschrieben:", [&] { CheckBidderForBid(*doc); });
+    ReportUnpriced(Job, *doc);
+    Job.Progress.Step("Schreiben: " + SafeUtf8(Shown(out)));
+    std::vector<std::u16string> losses;
+    Writing("Die Angebotsdatei konnte nicht geschrieben werden:",
+        [&] { WriteOutput(out, GaebFileBytes(*doc, out, wmAngebot, Now(), &losses)); });
+    for (const std::u16string& warning : losses)
+        Job.Warn(U16ToUtf8(warning));
+    Summary(Job, out, "Die Angebotsdatei wurde erstellt:\n" + Shown(out) + "\n\nAngebotssumme netto: " +
+                          Money(doc->Total()) + " \u20AC, brutto: " + Money(GrossTotal(*doc)) + " \u20AC");
+}
+
+void CmdPrices(TJob& Job, const TCliRequest& R)
+{
+    const std::string& out = R.Files[1];
+    CheckOutput(out, {R.Files[0]}, R.Force);
+    TInputFile in(R.Files[0]);
+    auto doc = Load(Job, in);
+    Writing("Die Preisvorlage konnte nicht geschrieben werden:", [&] { WriteOutput(out, PriceCsvTemplate(*doc)); });
+    const TDocStats stats = CountItems(*doc);
+    Summary(Job, out, "Die Preisvorlage wurde erstellt: " + Shown(out) + " (" + std::to_string(stats.Positionen) +
+                          " Positionen, " + std::to_string(stats.Positionen - stats.PositionenOhneEP) +
+                          " mit Einheitspreis)");
+}
+
+void CmdPdf(TJob& Job, const TCliRequest& R)
+{
+    const std::string& out = R.Files[1];
+    if (IsStdStream(out) && ::isatty(STDOUT_FILENO))
+        RefuseName("pdf", "Ein PDF geht nicht auf das Terminal; leiten Sie die Standardausgabe um (\"> LV.pdf\").");
+    CheckOutput(out, {R.Files[0]}, R.Force);
+    TInputFile in(R.Files[0]);
+    auto doc = Load(Job, in);
+    const std::string source = IsStdStream(R.Files[0]) ? in.Shown() : std::filesystem::path(R.Files[0]).filename().string();
+    Job.Progress.Step("PDF setzen");
+    int pages = 0;
+    std::vector<std::u16string> warnings;
+    const bool form = !R.NoForm && !doc->HasPrices();
+    Writing("Das PDF konnte nicht erstellt werden:", [&] {
+        TReport report(*doc, Utf8ToU16(source), !R.NoForm, Now());
+        report.Layout();
+        pages = report.Pdf->PageCount();
+        warnings = report.Warnings;
+        Job.Progress.Step("Schreiben: " + SafeUtf8(Shown(out)));
+        WriteOutput(out, report.Pdf->SaveToBytes());
+    });
+    for (const std::u16string& warning : warnings)
+        Job.Warn(U16ToUtf8(warning));
+    Summary(Job, out, "Das PDF wurde erstellt: " + Shown(out) + " (" + std::to_string(pages) +
+                          (pages == 1 ? " Seite" : " Seiten") + (form ? ", mit ausfüllbaren Preisfeldern)" : ")"));
+}
+
 } // namespace
 
-void CmdTree(const std::string& File, bool Json)
+void RunCommand(const TCliRequest& R)
 {
-    auto doc = Load(File);
-    std::cout << (Json ? DumpJson(DocToJson(*doc)) : TreeText(*doc));
-}
-
-void CmdInfo(const std::string& File, bool Json)
-{
-    auto doc = Load(File);
-    std::cout << (Json ? DumpJson(DocInfoJson(*doc)) : InfoText(*doc));
-}
-
-void CmdConvert(const std::string& In, const std::string& Out)
-{
-    auto doc = Load(In);
-    Guarded<int>("Die Datei konnte nicht gespeichert werden:", [&] {
-        SaveGaebFile(*doc, Out, wmSave, Now());
-        return 0;
-    });
-}
-
-void CmdBid(const std::string& In, const std::string& Out, const std::string& PricesCsv, const std::string& BidderIni)
-{
-    auto doc = Load(In);
-    Guarded<int>("Die Datei konnte nicht gelesen werden:", [&] {
-        if (!PricesCsv.empty())
-            LoadPriceCsvFile(*doc, PricesCsv);
-        if (!BidderIni.empty())
-            ReadBidderIni(BidderIni, *doc);
-        return 0;
-    });
-    // Without the company name the editor asks for it; here the bid is refused.
-    Guarded<int>("Die Angebotsdatei wurde nicht geschrieben:", [&] {
-        CheckBidderForBid(*doc);
-        return 0;
-    });
-    const int unpriced = CountItems(*doc).PositionenOhneEP;
-    if (unpriced > 0)
-        std::cerr << unpriced << " Positionen haben noch keinen Einheitspreis.\n";
-    Guarded<int>("Die Angebotsdatei konnte nicht geschrieben werden:", [&] {
-        SaveGaebFile(*doc, Out, wmAngebot, Now());
-        return 0;
-    });
-    std::cout << "Die Angebotsdatei wurde erstellt:\n"
-              << Out << "\n\nAngebotssumme netto: " << Money(doc->Total()) << " \u20AC, brutto: " << Money(GrossTotal(*doc))
-              << " \u20AC\n";
-}
-
-void CmdPrices(const std::string& In, const std::string& OutCsv)
-{
-    auto doc = Load(In);
-    Guarded<int>("Die Datei konnte nicht gespeichert werden:", [&] {
-        WritePriceCsvTemplate(*doc, OutCsv);
-        return 0;
-    });
-}
-
-void CmdPdf(const std::string& In, const std::string& Out, bool Form)
-{
-    auto doc = Load(In);
-    const std::string source = std::filesystem::path(In).filename().string();
-    Guarded<int>("Das PDF konnte nicht erstellt werden:", [&] {
-        CreateLvPdf(*doc, Out, Utf8ToU16(source), Form, Now());
-        return 0;
-    });
+    TJob job(R);
+    if (R.Command == "tree")
+        CmdTree(job, R);
+    else if (R.Command == "info")
+        CmdInfo(job, R);
+    else if (R.Command == "convert")
+        CmdConvert(job, R);
+    else if (R.Command == "bid")
+        CmdBid(job, R);
+    else if (R.Command == "prices")
+        CmdPrices(job, R);
+    else if (R.Command == "pdf")
+        CmdPdf(job, R);
 }

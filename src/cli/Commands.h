@@ -3,17 +3,16 @@
 // The jobs of the brisolt tool. Each reads its input, writes its output and
 // raises TCliFailure with the German message for the user when something fails.
 
-#include <stdexcept>
-#include <string>
+#include "CliArgs.h"
 
+#include <stdexcept>
+
+// A job that failed; the tool ends with exit code 1.
 struct TCliFailure : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-void CmdTree(const std::string& File, bool Json);
-void CmdInfo(const std::string& File, bool Json);
-void CmdConvert(const std::string& In, const std::string& Out);
-// Empty PricesCsv or BidderIni: not given.
-void CmdBid(const std::string& In, const std::string& Out, const std::string& PricesCsv, const std::string& BidderIni);
-void CmdPrices(const std::string& In, const std::string& OutCsv);
-void CmdPdf(const std::string& In, const std::string& Out, bool Form);
+// Runs the command of R (not help or version). Warnings, reports and the
+// progress line go to standard error. Raises TCliFailure, or TUsageError for
+// arguments that the job refuses (an output name of the wrong kind).
+void RunCommand(const TCliRequest& R);

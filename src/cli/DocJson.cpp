@@ -208,6 +208,9 @@ TJson DocInfoJson(const TGaebDoc& Doc)
     j["Hinweise"] = stats.Hinweise;
     j["PositionenOhneEP"] = stats.PositionenOhneEP;
     j["Brutto"] = GrossTotal(Doc);
+    // The bidder of a bid file; empty texts in a tender.
+    j["Bieter"] = TJson{{"Name1", Str(Doc.BieterName1)}, {"Name2", Str(Doc.BieterName2)},
+        {"Strasse", Str(Doc.BieterStrasse)}, {"PLZ", Str(Doc.BieterPLZ)}, {"Ort", Str(Doc.BieterOrt)}};
     return j;
 }
 

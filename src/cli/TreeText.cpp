@@ -1,48 +1,58 @@
 #include "TreeText.h"
 
 #include "DocStats.h"
+#include "TerminalText.h"
 #include "model/LvCells.h"
 #include "model/NumberFormat.h"
 #include "read/GaebCodepage.h"
 #include "write/GaebEncode.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
-constexpr std::size_t kOZWidth = 18;
-constexpr std::size_t kTextWidth = 48;
-constexpr std::size_t kNumberWidth = 14;
-constexpr std::size_t kUnitWidth = 6;
+// The short text keeps at least this many characters, however narrow the terminal.
+constexpr std::size_t kMinTextWidth = 12;
 
-// Cuts to Width characters (an ellipsis marks the cut) and pads with blanks.
-std::u16string Cell(std::u16string_view S, std::size_t Width, bool AlignRight = false)
-{
-    std::u16string t(S);
-    if (t.size() > Width)
-        t = t.substr(0, Width - 1) + u"\u2026";
-    std::u16string padding(Width - t.size(), u' ');
-    return AlignRight ? padding + t : t + padding;
-}
+struct TRow {
+    std::u16string Cells[LvColumnCount];
+    std::vector<std::u16string> Labels; // provisional and alternative marks, each on a line below
+};
 
-void ItemLines(const TGaebDoc& Doc, const TGaebItem& I, std::u16string& Out)
+void CollectRows(const TGaebDoc& Doc, bool DocHasPrices, const TGaebItem& I, int Depth, std::vector<TRow>& Rows)
 {
-    std::u16string indent(static_cast<std::size_t>(I.Depth()) * 2, u' ');
-    auto cell = [&](int Col) { return LvCellText(Doc, I, Col); };
-    Out += Cell(indent + cell(lcOZ), kOZWidth) + u' ' + Cell(cell(lcBez), kTextWidth) + u' ' +
-           Cell(cell(lcMenge), kNumberWidth, true) + u' ' + Cell(cell(lcME), kUnitWidth) + u' ' +
-           Cell(cell(lcEP), kNumberWidth, true) + u' ' + Cell(cell(lcGP), kNumberWidth, true);
-    // Trailing blanks go in place: trimming a copy of the whole text per row
-    // made the listing quadratic in the size of the LV.
-    std::size_t end = Out.size();
-    while (end > 0 && Out[end - 1] <= u' ')
-        --end;
-    Out.resize(end);
-    Out += u'\n';
-    // Provisional and alternative marks stand on a line of their own below the position.
+    TRow row;
+    for (int col = 0; col < LvColumnCount; ++col) {
+        // A range's total shows only in a priced LV; asking the document once
+        // per range would make the listing quadratic in the size of the LV.
+        if (col == lcGP && I.Kind == gkBereich)
+            row.Cells[col] = DocHasPrices ? FormatGrouped(I.Total(), 2) : std::u16string();
+        else
+            row.Cells[col] = SafeText(LvCellText(Doc, I, col));
+    }
+    row.Cells[lcOZ] = std::u16string(static_cast<std::size_t>(Depth) * 2, u' ') + row.Cells[lcOZ];
     for (const std::u16string* label : {&I.Bedarf, &I.PosLabel})
         if (!label->empty())
-            Out += std::u16string(kOZWidth + 1, u' ') + u"  " + *label + u'\n';
+            row.Labels.push_back(SafeText(*label));
+    Rows.push_back(std::move(row));
     for (const auto& c : I.Children)
-        ItemLines(Doc, *c, Out);
+        CollectRows(Doc, DocHasPrices, *c, Depth + 1, Rows);
+}
+
+std::u16string Pad(std::u16string_view S, std::size_t Width, bool AlignRight)
+{
+    const std::size_t w = DisplayWidth(S);
+    std::u16string padding(w < Width ? Width - w : 0, u' ');
+    return AlignRight ? padding + std::u16string(S) : std::u16string(S) + padding;
+}
+
+void TrimLineEnd(std::u16string& Out)
+{
+    std::size_t end = Out.size();
+    while (end > 0 && Out[end - 1] == u' ')
+        --end;
+    Out.resize(end);
 }
 
 std::u16string Join(std::initializer_list<std::u16string_view> Parts)
@@ -60,15 +70,55 @@ std::u16string Join(std::initializer_list<std::u16string_view> Parts)
 
 } // namespace
 
-std::string TreeText(const TGaebDoc& Doc)
+std::string TreeText(const TGaebDoc& Doc, int Width)
 {
-    std::u16string out = Cell(u"OZ", kOZWidth) + u' ' + Cell(u"Kurztext", kTextWidth) + u' ' +
-                         Cell(u"Menge", kNumberWidth, true) + u' ' + Cell(u"ME", kUnitWidth) + u' ' +
-                         Cell(u"EP", kNumberWidth, true) + u' ' + Cell(u"GP", kNumberWidth, true);
-    out = TrimRight(out) + u'\n';
-    out += std::u16string(kOZWidth + kTextWidth + 2 * kNumberWidth + kUnitWidth + kNumberWidth + 5, u'-') + u'\n';
+    std::vector<TRow> rows;
+    const bool hasPrices = Doc.HasPrices();
     for (const auto& i : Doc.Items)
-        ItemLines(Doc, *i, out);
+        CollectRows(Doc, hasPrices, *i, 0, rows);
+
+    TRow head;
+    const char16_t* const names[LvColumnCount] = {u"OZ", u"Kurztext", u"Menge", u"ME", u"EP", u"GP"};
+    for (int col = 0; col < LvColumnCount; ++col)
+        head.Cells[col] = names[col];
+    std::size_t widths[LvColumnCount] = {};
+    for (const TRow* r : {&head}) // the captions count as well
+        for (int col = 0; col < LvColumnCount; ++col)
+            widths[col] = DisplayWidth(r->Cells[col]);
+    for (const TRow& r : rows) {
+        for (int col = 0; col < LvColumnCount; ++col)
+            widths[col] = std::max(widths[col], DisplayWidth(r.Cells[col]));
+        for (const std::u16string& l : r.Labels)
+            widths[lcBez] = std::max(widths[lcBez], DisplayWidth(l) + 2);
+    }
+    std::size_t fixed = LvColumnCount - 1; // blanks between the columns
+    for (int col = 0; col < LvColumnCount; ++col)
+        if (col != lcBez)
+            fixed += widths[col];
+    if (Width > 0) {
+        const auto w = static_cast<std::size_t>(Width);
+        widths[lcBez] = std::min(widths[lcBez], std::max(kMinTextWidth, w > fixed ? w - fixed : 0));
+    }
+
+    std::u16string out;
+    auto line = [&](const TRow& r) {
+        out += Pad(r.Cells[lcOZ], widths[lcOZ], false) + u' ';
+        out += Pad(FitWidth(r.Cells[lcBez], widths[lcBez]), widths[lcBez], false) + u' ';
+        out += Pad(r.Cells[lcMenge], widths[lcMenge], true) + u' ';
+        out += Pad(r.Cells[lcME], widths[lcME], false) + u' ';
+        out += Pad(r.Cells[lcEP], widths[lcEP], true) + u' ';
+        out += Pad(r.Cells[lcGP], widths[lcGP], true);
+        TrimLineEnd(out);
+        out += u'\n';
+        for (const std::u16string& l : r.Labels) {
+            out += std::u16string(widths[lcOZ] + 3, u' ') + FitWidth(l, widths[lcBez] - 2);
+            out += u'\n';
+        }
+    };
+    line(head);
+    out += std::u16string(fixed + widths[lcBez], u'-') + u'\n';
+    for (const TRow& r : rows)
+        line(r);
     out += u"\nNetto: " + FormatGrouped(Doc.Total(), 2) + u" \u20AC\n";
     return U16ToUtf8(out);
 }
@@ -80,7 +130,7 @@ std::string InfoText(const TGaebDoc& Doc)
         std::u16string l(Label);
         l += u':';
         l.append(l.size() < 20 ? 20 - l.size() : 1, u' ');
-        return l + std::u16string(Value) + u'\n';
+        return l + SafeText(Value) + u'\n';
     };
     std::u16string out;
     out += line(u"Format", Doc.SourceFormat);
@@ -89,6 +139,15 @@ std::string InfoText(const TGaebDoc& Doc)
     out += line(u"LV", Join({Doc.LVName, Doc.LVBez}));
     out += line(u"Datum", Doc.LVDatum);
     out += line(u"W\u00E4hrung", Doc.Waehrung);
+    if (!Doc.BieterName1.empty() || !Doc.BieterName2.empty() || !Doc.BieterOrt.empty()) {
+        std::u16string town = Join({Doc.BieterPLZ, Doc.BieterOrt});
+        std::u16string bidder;
+        for (const std::u16string* part : {&Doc.BieterName1, &Doc.BieterName2, &Doc.BieterStrasse,
+                 static_cast<const std::u16string*>(&town)})
+            if (!part->empty())
+                bidder += (bidder.empty() ? u"" : u", ") + *part;
+        out += line(u"Bieter", bidder);
+    }
     out += line(u"Bereiche", Utf8ToU16(std::to_string(stats.Bereiche)));
     out += line(u"Positionen", Utf8ToU16(std::to_string(stats.Positionen)));
     out += line(u"Hinweise", Utf8ToU16(std::to_string(stats.Hinweise)));

@@ -56,7 +56,7 @@ TBytes ReadFrom(const std::string& Path, std::size_t MaxBytes)
 }
 
 // Writes all of Data to Fd; false with errno set on failure.
-bool WriteAll(int Fd, const TBytes& Data)
+bool WriteAll(int Fd, std::string_view Data)
 {
     std::size_t done = 0;
     while (done < Data.size()) {
@@ -135,18 +135,30 @@ std::string TempTemplate(const std::string& Target)
 
 std::string SystemReason(int Errno)
 {
+    // The wording of the C library's German messages, fixed here so that the
+    // text does not depend on the locale the program runs under.
     switch (Errno) {
-    case ENOENT: return "Das System kann die angegebene Datei nicht finden.";
-    case ENOTDIR: return "Das System kann den angegebenen Pfad nicht finden.";
-    case EACCES:
-    case EPERM: return "Zugriff verweigert.";
-    case EROFS: return "Das Medium ist schreibgeschützt.";
-    case EISDIR: return "Der Name bezeichnet einen Ordner.";
-    case ENOSPC: return "Auf dem Datenträger ist nicht genügend Speicherplatz verfügbar.";
-    case EBUSY:
-    case ETXTBSY: return "Der Prozess kann nicht auf die Datei zugreifen, da sie von einem anderen Prozess verwendet wird.";
+    case ENOENT: return "Datei oder Verzeichnis nicht gefunden.";
+    case ENOTDIR: return "Ist kein Verzeichnis.";
+    case EACCES: return "Keine Berechtigung.";
+    case EPERM: return "Die Operation ist nicht erlaubt.";
+    case EROFS: return "Das Dateisystem ist nur lesbar.";
+    case EISDIR: return "Ist ein Verzeichnis.";
+    case ENOSPC: return "Auf dem Gerät ist kein Speicherplatz mehr verfügbar.";
+    case EDQUOT: return "Der zugewiesene Plattenplatz (Quota) ist überschritten.";
+    case EFBIG: return "Die Datei ist zu groß.";
+    case EBUSY: return "Das Gerät oder die Ressource ist belegt.";
+    case ETXTBSY: return "Die Datei wird gerade ausgeführt und kann nicht verändert werden.";
     case ENAMETOOLONG: return "Der Dateiname ist zu lang.";
-    case EIO: return "E/A-Gerätefehler.";
+    case ELOOP: return "Zu viele Ebenen aus symbolischen Links.";
+    case EIO: return "Eingabe-/Ausgabefehler.";
+    case EEXIST: return "Die Datei existiert bereits.";
+    case EMFILE: return "Zu viele offene Dateien.";
+    case ENFILE: return "Zu viele offene Dateien im System.";
+    case ENOMEM: return "Nicht genügend Hauptspeicher verfügbar.";
+    case EXDEV: return "Ungültiger Link über Gerätegrenzen hinweg.";
+    case EPIPE: return "Datenübergabe unterbrochen (broken pipe).";
+    case ENXIO: return "Kein passendes Gerät bzw. keine passende Adresse gefunden.";
     default: return std::string("Systemfehler ") + std::to_string(Errno) + " (" + std::strerror(Errno) + ").";
     }
 }
@@ -177,7 +189,7 @@ void WriteWholeFile(const std::string& Path, const TBytes& Data)
         Fail("kann nicht geschrieben werden", Path, errno);
 }
 
-void WriteFileAtomic(const std::string& Path, const TBytes& Data)
+void WriteFileAtomic(const std::string& Path, std::string_view Data)
 {
     if (Path.empty())
         Fail("kann nicht erstellt werden", Path, ENOENT);

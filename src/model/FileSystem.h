@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 TBytes ReadWholeFile(const std::string& Path);
 // At most MaxBytes from the start of the file.
@@ -23,7 +24,7 @@ void WriteWholeFile(const std::string& Path, const TBytes& Data);
 // permission bits and, where the process may set it, its owner; a new file
 // gets 0666 less the umask. On failure nothing is left behind and the message
 // names Path.
-void WriteFileAtomic(const std::string& Path, const TBytes& Data);
+void WriteFileAtomic(const std::string& Path, std::string_view Data);
 bool FileExists(const std::string& Path);
 void DeleteFileOrThrow(const std::string& Path);
 void RenameFileOrThrow(const std::string& From, const std::string& To);

@@ -77,12 +77,10 @@ TRichText TRichBuilder::Build()
         ++first;
     while (last > first && FParas[last - 1].IsEmptyText())
         --last;
-    TRichText result;
-    result.reserve(last - first);
-    for (std::size_t i = first; i < last; ++i)
-        result.push_back(std::move(FParas[i]));
-    FParas.clear();
-    return result;
+    // Moved out whole rather than copied: a long text may have millions of paragraphs.
+    FParas.erase(FParas.begin() + static_cast<std::ptrdiff_t>(last), FParas.end());
+    FParas.erase(FParas.begin(), FParas.begin() + static_cast<std::ptrdiff_t>(first));
+    return std::move(FParas);
 }
 
 TGaebItem* TGaebItem::AddChild(TGaebItemKind AKind)
@@ -306,24 +304,55 @@ TRun MakeRun(std::u16string_view Text, TRunStyle Style)
 
 std::u16string ParasToPlain(const TRichText& Paras)
 {
-    std::u16string joined;
-    for (const TRichPara& p : Paras) {
-        std::u16string t = Trim(p.PlainText());
-        if (t.empty())
-            continue;
-        if (!joined.empty())
-            joined += u' ';
-        joined += t;
-    }
-    // TABs become blanks, then every run of blanks folds to one.
+    // One pass straight into the result, with no text copied on the way: a
+    // short text may be as long as its file. Each paragraph is trimmed, the
+    // non-empty ones are joined by a blank, TABs become blanks and every run
+    // of blanks folds to one.
+    std::size_t size = 0;
+    for (const TRichPara& p : Paras)
+        for (const TRun& r : p.Runs)
+            size += r.Text.size() + 1;
     std::u16string out;
-    out.reserve(joined.size());
-    for (char16_t c : joined) {
-        if (c == u'\t')
-            c = u' ';
-        if (c == u' ' && !out.empty() && out.back() == u' ')
+    out.reserve(size);
+    for (const TRichPara& p : Paras) {
+        // The paragraph's trimmed extent: from its first to its last character above U+0020.
+        std::size_t firstRun = p.Runs.size(), firstAt = 0, lastRun = 0, lastEnd = 0;
+        for (std::size_t r = 0; r < p.Runs.size(); ++r) {
+            const std::u16string& t = p.Runs[r].Text;
+            for (std::size_t i = 0; i < t.size(); ++i) {
+                if (t[i] > u' ') {
+                    if (firstRun == p.Runs.size()) {
+                        firstRun = r;
+                        firstAt = i;
+                    }
+                    break;
+                }
+            }
+            for (std::size_t i = t.size(); i > 0; --i) {
+                if (t[i - 1] > u' ') {
+                    lastRun = r;
+                    lastEnd = i;
+                    break;
+                }
+            }
+        }
+        if (firstRun == p.Runs.size())
             continue;
-        out += c;
+        if (!out.empty())
+            out += u' ';
+        for (std::size_t r = firstRun; r <= lastRun; ++r) {
+            const std::u16string& t = p.Runs[r].Text;
+            const std::size_t from = r == firstRun ? firstAt : 0;
+            const std::size_t to = r == lastRun ? lastEnd : t.size();
+            for (std::size_t i = from; i < to; ++i) {
+                char16_t c = t[i];
+                if (c == u'\t')
+                    c = u' ';
+                if (c == u' ' && !out.empty() && out.back() == u' ')
+                    continue;
+                out += c;
+            }
+        }
     }
     return out;
 }
@@ -346,7 +375,10 @@ TRichText PlainTextToParas(std::u16string_view S)
         std::size_t e = i;
         while (e < S.size() && S[e] != u'\r' && S[e] != u'\n')
             ++e;
-        b.AddText(TrimRight(S.substr(i, e - i)), TRunStyle());
+        std::u16string_view line = S.substr(i, e - i);
+        while (!line.empty() && line.back() <= u' ')
+            line.remove_suffix(1);
+        b.AddText(line, TRunStyle());
         b.EndPara();
         if (e >= S.size())
             break;

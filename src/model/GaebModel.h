@@ -136,8 +136,12 @@ public:
     TRichText Langtext;
     std::u16string OZRaw;        // GAEB 2000 fixed-width form as read, untrimmed
     std::u16string KurztextOrig; // Kurztext right after loading
-    std::u16string KurztextRaw;  // as stored in the source (RTF or XML markup)
-    std::u16string LangtextRaw;  // as stored in the source (RTF, plain or XML markup)
+    // The texts as stored in the source (RTF, plain or XML markup). The
+    // readers leave them empty where the source tree or DOM holds the text
+    // anyway; writers read them through P2KurztextRaw/P2LangtextRaw
+    // (GAEB 2000) and XmlKurztextRaw/XmlLangtextRaw (GAEB DA XML).
+    std::u16string KurztextRaw;
+    std::u16string LangtextRaw;
     bool LangtextEdited = false;
     std::u16string BedarfRaw;    // provisional-position marker of the source
     const TP2Node* Source = nullptr;             // GAEB 2000 block, owned by TGaebDoc::SourceTree

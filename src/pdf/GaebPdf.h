@@ -17,6 +17,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 enum TLineKind {
@@ -44,7 +45,7 @@ struct TLL {
     float Size = 0; // font size of a text line
     std::vector<TSeg> Segs;
     std::u16string OZ; // ordinal number at the left margin (first line of an item only)
-    int Img = -1;      // image index in the PDF
+    int Img = -1;      // image index in the PDF; -1: a picture too large to embed, drawn as a grey box
     float ImgX = 0, ImgW = 0, ImgH = 0;
     std::u16string Menge, ME, EP, GP; // formatted; GP also carries sum and summary amounts
     std::u16string Lbl;               // cover caption, quantity-line remark, sum text
@@ -76,6 +77,9 @@ inline constexpr float MaxImageHeight = 533.9175f; // 75 % of the usable height
 inline constexpr float TextX = 100;             // text column
 inline constexpr float TextW = 450;
 } // namespace ReportGeometry
+
+// Printed in the grey box that stands for a picture too large to embed.
+inline constexpr std::u16string_view PictureTooLargeText = u"Bild zu gro\u00DF";
 
 // One report run: created for one document, executed once. The document is
 // only read and must outlive the report.
@@ -109,6 +113,10 @@ public:
     // With KeepJournal set, every drawn line is appended to Journal.
     bool KeepJournal = false;
     std::vector<TPlacedLine> Journal;
+
+    // What the report left out or replaced, one German sentence each (a picture
+    // above PdfMaxImagePixels printed as a placeholder, once per picture).
+    std::vector<std::u16string> Warnings;
 
     // Layout engine.
     void NewPage();
@@ -151,14 +159,20 @@ private:
     void AddRateField(float B);
     void AddPlaceDateField(float RuleY);
     std::vector<std::u16string> FieldNamesOf(const std::vector<std::unique_ptr<TGaebItem>>& Items) const;
+    void PictureTooLarge(std::string_view Data, int PxW, int PxH);
+
+    std::u16string FPlace; // where the texts being built belong, for warnings: "Position 01.0010"
+    std::unordered_set<std::string> FRefusedPictures; // keys of the pictures already warned about
 };
 
 // The PDF entry: lays the document out and writes FileName (UTF-8 path).
 // ASource is the GAEB file's name without folder, printed on cover and footer.
 // Form fields are made when AFormular is set and the LV carries no prices.
 // Stamp is the time of writing, printed in the footers and the file's information.
+// When Warnings is given, the report's warnings are appended to it once the
+// file is written.
 void CreateLvPdf(const TGaebDoc& ADoc, const std::string& FileName, std::u16string_view ASource, bool AFormular,
-    const TDateTime& Stamp);
+    const TDateTime& Stamp, std::vector<std::u16string>* Warnings = nullptr);
 
 // Number and unit forms of the report.
 std::u16string FormatMoney(double V); // 1.234,50

@@ -26,7 +26,12 @@ void TReport::DrawLine(const TLL& L)
     case lkImage:
         if (!L.OZ.empty())
             pdf.TextOut(45, Y + 9, L.OZ, pfBold, 9, 0);
-        pdf.DrawImage(L.Img, L.ImgX, Y + 3, L.ImgW, L.ImgH);
+        if (L.Img >= 0) {
+            pdf.DrawImage(L.Img, L.ImgX, Y + 3, L.ImgW, L.ImgH);
+        } else {
+            pdf.FillRect(L.ImgX, Y + 3, L.ImgW, L.ImgH, 0.85f);
+            pdf.TextCenter(L.ImgX + L.ImgW / 2, Y + 3 + L.ImgH / 2 + 3, PictureTooLargeText, pfRegular, 9, 0.3f);
+        }
         break;
     case lkQty: {
         const float b = Y + 13;

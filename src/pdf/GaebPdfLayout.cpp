@@ -120,8 +120,10 @@ private:
             return;
         }
         // Longer than a whole line: break between characters, keeping the two
-        // halves of a surrogate pair together.
+        // halves of a surrogate pair together. The piece's width is summed as it
+        // grows, so characters without width cannot make a line quadratic.
         std::u16string acc;
+        long long accUnits = 0;
         std::size_t i = 0;
         while (i < Word.size()) {
             std::size_t n = 1;
@@ -130,20 +132,19 @@ private:
                 n = 2;
             std::u16string_view ch = Word.substr(i, n);
             i += n;
-            if (!acc.empty()) {
-                std::u16string longer = acc;
-                longer += ch;
-                if (C + TPdfDocument::TextWidth(longer, font, Size) > MaxW) {
-                    AddSegment(acc, Style, TPdfDocument::TextWidth(acc, font, Size));
-                    FlushLine();
-                    Wrapped = true;
-                    acc.clear();
-                }
+            const long long chUnits = TPdfDocument::TextUnits(ch, font);
+            if (!acc.empty() && C + TPdfDocument::UnitsToPoints(accUnits + chUnits, Size) > MaxW) {
+                AddSegment(acc, Style, TPdfDocument::UnitsToPoints(accUnits, Size));
+                FlushLine();
+                Wrapped = true;
+                acc.clear();
+                accUnits = 0;
             }
             acc += ch;
+            accUnits += chUnits;
         }
         if (!acc.empty())
-            AddSegment(acc, Style, TPdfDocument::TextWidth(acc, font, Size));
+            AddSegment(acc, Style, TPdfDocument::UnitsToPoints(accUnits, Size));
     }
 
     const float X, MaxW, Size;
@@ -281,7 +282,9 @@ void TReport::ParasToLines(const TRichText& Paras, float X, float MaxW, float Si
         }
         int pxW = 0, pxH = 0;
         int img = Pdf->AddImage(p.ImgKind, p.ImgData, pxW, pxH);
-        if (img < 0) {
+        if (img == PdfImageTooLarge) {
+            PictureTooLarge(p.ImgData, pxW, pxH);
+        } else if (img < 0) {
             TextToLines(u"[Grafik nicht darstellbar]", TRunStyle{rsItalic}, X, MaxW, Size, Lines, OZ);
             continue;
         }
@@ -299,6 +302,12 @@ void TReport::ParasToLines(const TRichText& Paras, float X, float MaxW, float Si
             w = w * MaxImageHeight / h;
             h = MaxImageHeight;
         }
+        if (img < 0) {
+            // The placeholder takes the picture's place, but never so little that its text would not fit.
+            img = -1;
+            w = std::min(MaxW, std::max(w, TPdfDocument::TextWidth(PictureTooLargeText, pfRegular, 9) + 12));
+            h = std::max(h, 20.0f);
+        }
         TLL l;
         l.Kind = lkImage;
         l.Img = img;
@@ -311,6 +320,17 @@ void TReport::ParasToLines(const TRichText& Paras, float X, float MaxW, float Si
         OZ.clear();
         Lines.push_back(std::move(l));
     }
+}
+
+void TReport::PictureTooLarge(std::string_view Data, int PxW, int PxH)
+{
+    // A logo repeated in every position is reported once.
+    if (!FRefusedPictures.insert(PictureKey(Data)).second)
+        return;
+    std::u16string where = FPlace.empty() ? std::u16string() : FPlace + u": ";
+    Warnings.push_back(where + u"Ein Bild mit " + IntText(PxW) + u" \u00D7 " + IntText(PxH)
+        + u" Pixeln ist zu gro\u00DF (h\u00F6chstens " + IntText(static_cast<int>(PdfMaxImagePixels / 1'000'000))
+        + u" Megapixel) und steht im PDF nur als Platzhalter.");
 }
 
 void TReport::AddHeading(std::u16string_view OZ, std::u16string_view Text, float Size)
@@ -362,8 +382,10 @@ void TReport::PlaceBlock(const TLines& Lines, bool KeepTogether)
 }
 
 void CreateLvPdf(const TGaebDoc& ADoc, const std::string& FileName, std::u16string_view ASource, bool AFormular,
-    const TDateTime& Stamp)
+    const TDateTime& Stamp, std::vector<std::u16string>* Warnings)
 {
     TReport report(ADoc, ASource, AFormular, Stamp);
     report.Execute(FileName);
+    if (Warnings)
+        Warnings->insert(Warnings->end(), report.Warnings.begin(), report.Warnings.end());
 }

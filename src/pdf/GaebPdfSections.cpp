@@ -130,6 +130,7 @@ void TReport::DrawVorbemerkungen()
     if (Doc.Vorbemerkungen.empty())
         return;
     AddHeading(u"", u"Vorbemerkungen", 10.5f);
+    FPlace = u"Vorbemerkungen";
     TLines lines;
     std::u16string noOZ;
     ParasToLines(Doc.Vorbemerkungen, TextX, TextW, TextSize, lines, noOZ);
@@ -190,6 +191,7 @@ void TReport::DrawPosition(const TGaebItem& P)
 
 TLines TReport::PositionLines(const TGaebItem& P)
 {
+    FPlace = u"Position " + P.OZ;
     TLines lines;
     std::u16string oz = P.OZ;
     if (!P.Kurztext.empty())
@@ -250,6 +252,10 @@ void TReport::DrawRemark(const TGaebItem& H)
 
 TLines TReport::RemarkLines(const TGaebItem& H)
 {
+    // Remarks have no ordinal number; their short text names them.
+    FPlace = u"Hinweistext";
+    if (!H.Kurztext.empty())
+        FPlace += u" \u201E" + TPdfDocument::FitText(H.Kurztext, pfRegular, 9, 150) + u"\u201C";
     TLines lines;
     std::u16string noOZ;
     if (!H.Kurztext.empty())

@@ -19,6 +19,36 @@ bool IsStartOfFrame(unsigned M)
     return (M >= 0xC0 && M <= 0xCF) && M != 0xC4 && M != 0xC8 && M != 0xCC;
 }
 
+// Reads the JPEG header without decoding the picture: the size and the
+// component count of the first start-of-frame marker.
+bool ReadJpegHeader(std::string_view Data, int& Width, int& Height, int& Components)
+{
+    const std::size_t n = Data.size();
+    if (n < 4 || static_cast<unsigned char>(Data[0]) != 0xFF || static_cast<unsigned char>(Data[1]) != 0xD8)
+        return false;
+    std::size_t offset = 2;
+    for (;;) {
+        // The frame header's fields reach offset + 9: stop before they could run off the end.
+        if (offset + 9 >= n)
+            return false;
+        if (static_cast<unsigned char>(Data[offset]) != 0xFF)
+            return false;
+        const unsigned m = static_cast<unsigned char>(Data[offset + 1]);
+        if (m == 0x01 || (m >= 0xD0 && m <= 0xD8)) {
+            offset += 2; // markers without a length
+        } else if (m == 0xFF) {
+            offset += 1; // fill byte
+        } else if (IsStartOfFrame(m)) {
+            Height = ReadU16BE(Data, offset + 5);
+            Width = ReadU16BE(Data, offset + 7);
+            Components = static_cast<unsigned char>(Data[offset + 9]);
+            return true;
+        } else {
+            offset += static_cast<std::size_t>(ReadU16BE(Data, offset + 2)) + 2;
+        }
+    }
+}
+
 } // namespace
 
 std::string PictureKey(std::string_view Data)
@@ -34,14 +64,17 @@ std::string PictureKey(std::string_view Data)
 bool PreparePng(std::string_view Data, TPdfImage& Image)
 {
     int w = 0, h = 0;
-    TBytes pixels;
-    if (!DecodePng(Data, w, h, pixels))
-        return false;
+    TBytes packed;
     try {
-        Image.Data = ZlibCompress(pixels);
+        // Each piece of pixels is deflated as it comes: the picture is never held decoded.
+        TZlibWriter z;
+        if (!DecodePngTo(Data, w, h, [&](std::string_view Rgb) { z.Write(Rgb); }))
+            return false;
+        packed = z.Finish();
     } catch (...) {
         return false;
     }
+    Image.Data = std::move(packed);
     Image.Width = w;
     Image.Height = h;
     Image.ColorSpace = "/DeviceRGB";
@@ -52,31 +85,9 @@ bool PreparePng(std::string_view Data, TPdfImage& Image)
 
 bool PrepareJpeg(std::string_view Data, TPdfImage& Image)
 {
-    const std::size_t n = Data.size();
-    if (n < 4 || static_cast<unsigned char>(Data[0]) != 0xFF || static_cast<unsigned char>(Data[1]) != 0xD8)
-        return false;
-    std::size_t offset = 2;
     int width = 0, height = 0, components = 0;
-    for (;;) {
-        // The frame header's fields reach offset + 9: stop before they could run off the end.
-        if (offset + 9 >= n)
-            return false;
-        if (static_cast<unsigned char>(Data[offset]) != 0xFF)
-            return false;
-        const unsigned m = static_cast<unsigned char>(Data[offset + 1]);
-        if (m == 0x01 || (m >= 0xD0 && m <= 0xD8)) {
-            offset += 2; // markers without a length
-        } else if (m == 0xFF) {
-            offset += 1; // fill byte
-        } else if (IsStartOfFrame(m)) {
-            height = ReadU16BE(Data, offset + 5);
-            width = ReadU16BE(Data, offset + 7);
-            components = static_cast<unsigned char>(Data[offset + 9]);
-            break;
-        } else {
-            offset += static_cast<std::size_t>(ReadU16BE(Data, offset + 2)) + 2;
-        }
-    }
+    if (!ReadJpegHeader(Data, width, height, components))
+        return false;
     switch (components) {
     case 1:
         Image.ColorSpace = "/DeviceGray";
@@ -101,4 +112,18 @@ bool PrepareJpeg(std::string_view Data, TPdfImage& Image)
     Image.Filter = "/DCTDecode";
     Image.Data.assign(Data);
     return true;
+}
+
+bool PictureSize(TImageKind Kind, std::string_view Data, int& Width, int& Height)
+{
+    Width = 0;
+    Height = 0;
+    if (Kind == ikPng)
+        return ReadPngSize(Data, Width, Height);
+    int components = 0;
+    if (Kind == ikJpeg && ReadJpegHeader(Data, Width, Height, components) && Width > 0 && Height > 0)
+        return true;
+    Width = 0;
+    Height = 0;
+    return false;
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 // One picture XObject of a PDF file and the two ways of making it from picture
-// bytes: PNG pixels are decoded and deflated once, JPEG data is stored unchanged.
+// bytes: PNG pixels are deflated as they are decoded, JPEG data is stored unchanged.
 
 #include "model/GaebModel.h"
 
@@ -26,3 +26,7 @@ std::string PictureKey(std::string_view Data);
 // never throws). PrepareJpeg reads only the header and keeps the bytes as they are.
 bool PreparePng(std::string_view Data, TPdfImage& Image);
 bool PrepareJpeg(std::string_view Data, TPdfImage& Image);
+
+// The pixel size a PNG or JPEG declares in its header, read without decoding;
+// false (and 0 x 0) when the header cannot be read.
+bool PictureSize(TImageKind Kind, std::string_view Data, int& Width, int& Height);

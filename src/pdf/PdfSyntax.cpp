@@ -6,6 +6,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -77,6 +78,64 @@ TBytes ZlibCompress(std::string_view Data)
         throw EGaebError("Daten konnten nicht komprimiert werden (zlib-Fehler " + IntToStr(rc) + ").");
     out.resize(size);
     return out;
+}
+
+TZlibWriter::TZlibWriter() : FZ(std::make_unique<z_stream>())
+{
+    *FZ = z_stream {};
+    const int rc = deflateInit(FZ.get(), Z_DEFAULT_COMPRESSION);
+    if (rc != Z_OK) {
+        FZ.reset();
+        throw EGaebError("Daten konnten nicht komprimiert werden (zlib-Fehler " + IntToStr(rc) + ").");
+    }
+}
+
+TZlibWriter::~TZlibWriter()
+{
+    if (FZ)
+        deflateEnd(FZ.get());
+}
+
+void TZlibWriter::Deflate(int Flush)
+{
+    for (;;) {
+        if (FUsed == FOut.size())
+            FOut.resize(std::max<std::size_t>(65536, FOut.size() * 2));
+        // zlib counts in 32 bits; a piece larger than that is taken in turns.
+        const std::size_t room = std::min<std::size_t>(FOut.size() - FUsed, 1u << 30);
+        FZ->next_out = reinterpret_cast<Bytef*>(FOut.data() + FUsed);
+        FZ->avail_out = static_cast<uInt>(room);
+        const int rc = deflate(FZ.get(), Flush);
+        FUsed += room - FZ->avail_out;
+        if (rc == Z_STREAM_END)
+            return;
+        if (rc != Z_OK && rc != Z_BUF_ERROR)
+            throw EGaebError("Daten konnten nicht komprimiert werden (zlib-Fehler " + IntToStr(rc) + ").");
+        // Without Z_FINISH, deflate is done once it leaves output room unused.
+        if (Flush != Z_FINISH && FZ->avail_in == 0 && FZ->avail_out > 0)
+            return;
+    }
+}
+
+void TZlibWriter::Write(std::string_view Data)
+{
+    while (!Data.empty()) {
+        const std::size_t n = std::min<std::size_t>(Data.size(), 1u << 30);
+        FZ->next_in = reinterpret_cast<Bytef*>(const_cast<char*>(Data.data()));
+        FZ->avail_in = static_cast<uInt>(n);
+        Deflate(Z_NO_FLUSH);
+        Data.remove_prefix(n);
+    }
+}
+
+TBytes TZlibWriter::Finish()
+{
+    FZ->next_in = nullptr;
+    FZ->avail_in = 0;
+    Deflate(Z_FINISH);
+    FOut.resize(FUsed);
+    FOut.shrink_to_fit();
+    return std::move(FOut);
 }
 
 std::string IntToStr(long long V)

@@ -4,6 +4,7 @@
 
 #include "model/GaebModel.h"
 
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -24,6 +25,31 @@ std::string PdfTextString(std::u16string_view S);
 
 // A complete zlib stream (header and Adler-32) at zlib's default level, as /FlateDecode expects.
 TBytes ZlibCompress(std::string_view Data);
+
+struct z_stream_s;
+
+// The stream of ZlibCompress, fed piece by piece so that the whole input never
+// has to be in memory: the same bytes as ZlibCompress of the pieces joined.
+// Throws EGaebError when zlib fails.
+class TZlibWriter {
+public:
+    TZlibWriter();
+    ~TZlibWriter();
+    TZlibWriter(const TZlibWriter&) = delete;
+    TZlibWriter& operator=(const TZlibWriter&) = delete;
+
+    void Write(std::string_view Data);
+    // Ends the stream and returns it, its buffer no larger than the bytes; no
+    // Write may follow.
+    TBytes Finish();
+
+private:
+    void Deflate(int Flush);
+
+    std::unique_ptr<z_stream_s> FZ;
+    TBytes FOut;
+    std::size_t FUsed = 0;
+};
 
 // A decimal integer, locale independent.
 std::string IntToStr(long long V);

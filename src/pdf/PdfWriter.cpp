@@ -13,21 +13,6 @@ bool IsBoldFace(TPdfFont Font)
     return Font == pfBold || Font == pfBoldItalic;
 }
 
-// Text width in 1/1000 em.
-long long TextUnits(std::u16string_view S, TPdfFont Font)
-{
-    const bool bold = IsBoldFace(Font);
-    long long sum = 0;
-    for (char16_t c : S)
-        sum += HelveticaWidth(CharToCp1252(c), bold);
-    return sum;
-}
-
-float UnitsToPoints(long long Units, float Size)
-{
-    return static_cast<float>(static_cast<double>(Units) * Size / 1000.0);
-}
-
 } // namespace
 
 int TPdfDocument::AddPage()
@@ -107,12 +92,18 @@ int TPdfDocument::AddImage(TImageKind Kind, std::string_view Data, int& PxW, int
         return -1;
     try {
         std::string key = PictureKey(Data);
-        for (std::size_t i = 0; i < FImages.size(); ++i)
-            if (FImages[i]->Key == key) {
-                PxW = FImages[i]->Width;
-                PxH = FImages[i]->Height;
-                return static_cast<int>(i);
-            }
+        if (auto known = FImageByKey.find(key); known != FImageByKey.end()) {
+            const TPdfImage& img = *FImages[static_cast<std::size_t>(known->second)];
+            PxW = img.Width;
+            PxH = img.Height;
+            return known->second;
+        }
+        int w = 0, h = 0;
+        if (PictureSize(Kind, Data, w, h) && static_cast<long long>(w) * h > PdfMaxImagePixels) {
+            PxW = w;
+            PxH = h;
+            return PdfImageTooLarge;
+        }
         auto image = std::make_unique<TPdfImage>();
         image->Key = key;
         bool ok = false;
@@ -122,6 +113,7 @@ int TPdfDocument::AddImage(TImageKind Kind, std::string_view Data, int& PxW, int
             ok = PrepareJpeg(Data, *image);
         if (!ok)
             return -1;
+        FImageByKey.emplace(key, ImageCount());
         FImages.push_back(std::move(image));
         PxW = FImages.back()->Width;
         PxH = FImages.back()->Height;
@@ -160,6 +152,20 @@ TPdfField* TPdfDocument::AddTextField(std::u16string_view Name, float X, float Y
     field->Page = FCurIndex;
     FFields.push_back(std::move(field));
     return FFields.back().get();
+}
+
+long long TPdfDocument::TextUnits(std::u16string_view S, TPdfFont Font)
+{
+    const bool bold = IsBoldFace(Font);
+    long long sum = 0;
+    for (char16_t c : S)
+        sum += HelveticaWidth(CharToCp1252(c), bold);
+    return sum;
+}
+
+float TPdfDocument::UnitsToPoints(long long Units, float Size)
+{
+    return static_cast<float>(static_cast<double>(Units) * Size / 1000.0);
 }
 
 float TPdfDocument::TextWidth(std::u16string_view S, TPdfFont Font, float Size)

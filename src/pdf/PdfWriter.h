@@ -16,6 +16,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 // The face with ordinal n is the page resource /F(n+1) and file object n+3.
@@ -25,6 +26,12 @@ enum TPdfFont {
     pfItalic,     // Helvetica-Oblique
     pfBoldItalic, // Helvetica-BoldOblique
 };
+
+// No LV needs a picture of more pixels than this; a larger one would cost the
+// writer and every viewer hundreds of megabytes to decode.
+inline constexpr long long PdfMaxImagePixels = 50'000'000;
+// AddImage's answer for a picture above PdfMaxImagePixels.
+inline constexpr int PdfImageTooLarge = -2;
 
 struct TPdfPage {
     std::string Content;     // operator lines, each ended by LF
@@ -78,7 +85,9 @@ public:
 
     // Registers a picture and returns its image index, or -1 when it cannot be
     // used (PxW = PxH = 0 then, and the document is unchanged). Identical bytes are
-    // stored once. Never throws for bad picture data.
+    // stored once; a PNG is kept only deflated. A picture whose header declares
+    // more than PdfMaxImagePixels is refused unread with PdfImageTooLarge, PxW and
+    // PxH holding the declared size. Never throws for bad picture data.
     int AddImage(TImageKind Kind, std::string_view Data, int& PxW, int& PxH);
     // Draws image Index scaled into the box with top-left corner (X, Y). An index
     // that names no image draws nothing.
@@ -91,6 +100,10 @@ public:
 
     // Width of S in points; characters without a Windows-1252 byte measure as "?".
     static float TextWidth(std::u16string_view S, TPdfFont Font, float Size);
+    // The same in whole 1/1000 em, which add up character by character:
+    // TextWidth(S) is UnitsToPoints(TextUnits(S), Size).
+    static long long TextUnits(std::u16string_view S, TPdfFont Font);
+    static float UnitsToPoints(long long Units, float Size);
     // S when it fits into MaxW; else the longest start of S that fits with "…"
     // appended, trailing blanks removed before the "…" ("…" alone at worst).
     static std::u16string FitText(std::u16string_view S, TPdfFont Font, float Size, float MaxW);
@@ -106,6 +119,7 @@ private:
 
     std::vector<std::unique_ptr<TPdfPage>> FPages;
     std::vector<std::unique_ptr<TPdfImage>> FImages;
+    std::unordered_map<std::string, int> FImageByKey; // TPdfImage::Key -> index in FImages
     std::vector<std::unique_ptr<TPdfField>> FFields;
     TPdfPage* FCur = nullptr; // not owning
     int FCurIndex = -1;

@@ -202,6 +202,12 @@ TBytes TPdfDocument::SaveToBytes()
         f.EndObject();
     }
 
+    // The widget objects of each page in field order, gathered in one pass: a
+    // bid form has fields on nearly every page.
+    std::vector<std::string> annotsOf(static_cast<std::size_t>(nP));
+    for (int i = 0; i < nF; ++i)
+        annotsOf[static_cast<std::size_t>(FFields[static_cast<std::size_t>(i)]->Page)] += IntToStr(widgetObject(i)) + " 0 R ";
+
     // Pages, each followed by its content stream.
     for (int p = 0; p < nP; ++p) {
         const TPdfPage& page = *FPages[static_cast<std::size_t>(p)];
@@ -216,10 +222,7 @@ TBytes TPdfDocument::SaveToBytes()
             s += ">>";
         }
         s += " >>";
-        std::string annots;
-        for (int i = 0; i < nF; ++i)
-            if (FFields[static_cast<std::size_t>(i)]->Page == p)
-                annots += IntToStr(widgetObject(i)) + " 0 R ";
+        std::string& annots = annotsOf[static_cast<std::size_t>(p)];
         if (!annots.empty())
             s += " /Annots [" + annots + "]";
         s += " /Contents " + IntToStr(n + 1) + " 0 R >>";

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstdint>
 #include <cstring>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -48,19 +50,35 @@ int ChannelsOf(int ColorType)
     }
 }
 
+// Bytes inflated and pixels handed on per step.
+constexpr std::size_t PieceSize = 65536;
+
 class TPngDecoder {
 public:
     explicit TPngDecoder(std::string_view AData) : FData(AData) {}
-    bool Decode(int& Width, int& Height, TBytes& Pixels);
+    ~TPngDecoder()
+    {
+        if (FInflating)
+            inflateEnd(&FZ);
+    }
+    TPngDecoder(const TPngDecoder&) = delete;
+    TPngDecoder& operator=(const TPngDecoder&) = delete;
+
+    // Signature and chunk walk; Width and Height as the header gives them.
+    bool ReadHeader(int& Width, int& Height);
+    // After ReadHeader.
+    bool Decode(const TPngPixelSink& Sink);
 
 private:
     void WalkChunks();
-    std::uint64_t InflatedSizeNeeded() const;
-    bool Inflate(std::uint64_t Needed);
-    bool Unfilter(std::uint64_t W, std::uint64_t H);
+    bool ReadInflated(unsigned char* Dst, std::size_t N);
+    bool InflateToEnd();
+    bool ReadRow(std::size_t RowLen);
     unsigned GetSample(const unsigned char* Row, std::uint64_t N) const;
     unsigned ScaleSample(unsigned V) const;
-    void StorePixel(const unsigned char* Row, std::uint64_t X, std::uint64_t OutX, std::uint64_t OutY);
+    void PixelRgb(const unsigned char* Row, std::uint64_t X, unsigned char* Out) const;
+    void Put(const unsigned char* Rgb);
+    void Flush();
     std::uint64_t RowBytes(std::uint64_t W) const { return (W * FBitsPerPixel + 7) / 8; }
 
     std::string_view FData;
@@ -73,11 +91,17 @@ private:
     int FKeyR = -1, FKeyG = -1, FKeyB = -1; // the key gray is FKeyR
     std::string_view FPalette;
     std::string_view FAlpha;
-    TBytes FCompressed;
-    TBytes FInflated;
-    std::size_t FPos = 0; // running read offset into FInflated
+    std::vector<std::string_view> FIdat; // the image-data chunks in file order, not copied
+    std::size_t FIdatBytes = 0;
+    std::size_t FNextIdat = 0;
+    z_stream FZ {};
+    bool FInflating = false;
+    bool FStreamEnd = false;
     unsigned FBitsPerPixel = 0;
-    TBytes* FPixels = nullptr;
+    std::vector<unsigned char> FRow;     // the last reconstructed row of the current pass
+    std::vector<unsigned char> FFiltered; // filtered bytes as inflated
+    std::string FOut;                     // pixels not yet handed to the sink
+    const TPngPixelSink* FSink = nullptr;
 };
 
 void TPngDecoder::WalkChunks()
@@ -115,7 +139,10 @@ void TPngDecoder::WalkChunks()
                 FHasKey = true;
             }
         } else if (type == "IDAT") {
-            FCompressed.append(body);
+            if (!body.empty()) {
+                FIdat.push_back(body);
+                FIdatBytes += body.size();
+            }
         } else if (type == "IEND") {
             break;
         }
@@ -123,103 +150,100 @@ void TPngDecoder::WalkChunks()
     }
 }
 
-// The bytes the row filters read: every row of every non-empty pass with its filter byte.
-std::uint64_t TPngDecoder::InflatedSizeNeeded() const
+// Fills Dst with the next N inflated bytes; false when the stream ends before,
+// its data runs out or is corrupt. The image-data chunks are one zlib stream.
+bool TPngDecoder::ReadInflated(unsigned char* Dst, std::size_t N)
 {
-    const std::uint64_t w = static_cast<std::uint64_t>(FWidth), h = static_cast<std::uint64_t>(FHeight);
-    if (FInterlace == 0)
-        return h * (RowBytes(w) + 1);
-    std::uint64_t total = 0;
-    for (const auto& p : Adam7) {
-        std::uint64_t pw = (w - p[0] + p[2] - 1) / p[2];
-        std::uint64_t ph = (h - p[1] + p[3] - 1) / p[3];
-        if (pw > 0 && ph > 0)
-            total += ph * (RowBytes(pw) + 1);
-    }
-    return total;
-}
-
-// Inflates the whole stream so that every error in it fails the decode, but
-// keeps only the bytes the rows can use: a small file cannot claim more memory
-// than its header's picture needs.
-bool TPngDecoder::Inflate(std::uint64_t Needed)
-{
-    z_stream zs {};
-    if (inflateInit(&zs) != Z_OK)
-        return false;
-    zs.next_in = reinterpret_cast<Bytef*>(FCompressed.data());
-    zs.avail_in = static_cast<uInt>(FCompressed.size());
-    std::size_t filled = 0;
-    std::size_t capacity = static_cast<std::size_t>(std::min<std::uint64_t>(Needed, std::max<std::uint64_t>(65536, FCompressed.size() * 4ull)));
-    FInflated.resize(capacity);
-    unsigned char discard[16384];
-    int rc = Z_OK;
-    for (;;) {
-        bool keeping = filled < Needed;
-        if (keeping && filled == FInflated.size())
-            FInflated.resize(static_cast<std::size_t>(std::min<std::uint64_t>(Needed, FInflated.size() * 2ull)));
-        std::size_t room = keeping ? std::min<std::size_t>(FInflated.size() - filled, 1u << 30) : sizeof discard;
-        zs.next_out = keeping ? reinterpret_cast<Bytef*>(FInflated.data() + filled) : discard;
-        zs.avail_out = static_cast<uInt>(room);
-        rc = inflate(&zs, Z_NO_FLUSH);
-        if (keeping)
-            filled += room - zs.avail_out;
-        if (rc == Z_STREAM_END)
-            break;
-        if (rc != Z_OK) // data, dictionary and memory errors; Z_BUF_ERROR: the stream is cut short
-            break;
-    }
-    inflateEnd(&zs);
-    FInflated.resize(filled);
-    return rc == Z_STREAM_END;
-}
-
-// Reconstructs W x H pixels at the running offset in place; each row's bytes stay
-// behind its filter type byte.
-bool TPngDecoder::Unfilter(std::uint64_t W, std::uint64_t H)
-{
-    const std::uint64_t rowLen = RowBytes(W);
-    const std::size_t d = std::max<std::size_t>(1, (FBitsPerPixel + 7) / 8);
-    unsigned char* prev = nullptr;
-    std::size_t pos = FPos;
-    for (std::uint64_t y = 0; y < H; ++y) {
-        if (pos + rowLen + 1 > FInflated.size())
+    FZ.next_out = Dst;
+    FZ.avail_out = static_cast<uInt>(N);
+    while (FZ.avail_out > 0) {
+        if (FStreamEnd)
             return false;
-        unsigned char* row = reinterpret_cast<unsigned char*>(FInflated.data()) + pos + 1;
-        const int filter = row[-1];
-        const std::size_t n = static_cast<std::size_t>(rowLen);
+        if (FZ.avail_in == 0 && FNextIdat < FIdat.size()) {
+            std::string_view chunk = FIdat[FNextIdat++];
+            FZ.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(chunk.data()));
+            FZ.avail_in = static_cast<uInt>(chunk.size());
+        }
+        const int rc = inflate(&FZ, Z_NO_FLUSH);
+        if (rc == Z_STREAM_END)
+            FStreamEnd = true;
+        else if (rc != Z_OK) // data, dictionary and memory errors; Z_BUF_ERROR: the stream is cut short
+            return false;
+    }
+    return true;
+}
+
+// Inflates what the rows did not need: every error in the stream fails the
+// decode, even past the last row.
+bool TPngDecoder::InflateToEnd()
+{
+    unsigned char discard[16384];
+    while (!FStreamEnd) {
+        FZ.next_out = discard;
+        FZ.avail_out = sizeof discard;
+        if (FZ.avail_in == 0 && FNextIdat < FIdat.size()) {
+            std::string_view chunk = FIdat[FNextIdat++];
+            FZ.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(chunk.data()));
+            FZ.avail_in = static_cast<uInt>(chunk.size());
+        }
+        const int rc = inflate(&FZ, Z_NO_FLUSH);
+        if (rc == Z_STREAM_END)
+            FStreamEnd = true;
+        else if (rc != Z_OK)
+            return false;
+    }
+    return true;
+}
+
+// Reads the next row (filter type byte and RowLen bytes) and reconstructs it in
+// place over the previous row in FRow, which is empty at the start of a pass.
+// Byte j is overwritten after its old value served as b; the old values of the
+// last d bytes, needed as c, wait in a ring. FRow grows with the first row's
+// data, so a header claiming a huge width takes no memory the data does not fill.
+bool TPngDecoder::ReadRow(std::size_t RowLen)
+{
+    unsigned char filter = 0;
+    if (!ReadInflated(&filter, 1) || filter > 4)
+        return false;
+    const std::size_t d = std::max<std::size_t>(1, (FBitsPerPixel + 7) / 8);
+    unsigned char ring[8] = {};
+    for (std::size_t j = 0; j < RowLen;) {
+        const std::size_t n = std::min(RowLen - j, FFiltered.size());
+        if (!ReadInflated(FFiltered.data(), n))
+            return false;
+        if (FRow.size() < j + n)
+            FRow.resize(std::min(RowLen, std::max(j + n, 2 * FRow.size()))); // new bytes are 0: no previous row
+        unsigned char* r = FRow.data();
+        const unsigned char* x = FFiltered.data();
         switch (filter) {
         case 0:
+            std::memcpy(r + j, x, n);
             break;
         case 1:
-            for (std::size_t j = d; j < n; ++j)
-                row[j] = static_cast<unsigned char>(row[j] + row[j - d]);
+            for (std::size_t k = 0, i = j; k < n; ++k, ++i)
+                r[i] = static_cast<unsigned char>(x[k] + (i >= d ? r[i - d] : 0));
             break;
         case 2:
-            if (prev)
-                for (std::size_t j = 0; j < n; ++j)
-                    row[j] = static_cast<unsigned char>(row[j] + prev[j]);
+            for (std::size_t k = 0, i = j; k < n; ++k, ++i)
+                r[i] = static_cast<unsigned char>(x[k] + r[i]);
             break;
         case 3:
-            for (std::size_t j = 0; j < n; ++j) {
-                int a = j >= d ? row[j - d] : 0;
-                int b = prev ? prev[j] : 0;
-                row[j] = static_cast<unsigned char>(row[j] + (a + b) / 2);
+            for (std::size_t k = 0, i = j; k < n; ++k, ++i) {
+                const int a = i >= d ? r[i - d] : 0;
+                r[i] = static_cast<unsigned char>(x[k] + (a + r[i]) / 2);
             }
             break;
         case 4:
-            for (std::size_t j = 0; j < n; ++j) {
-                int a = j >= d ? row[j - d] : 0;
-                int b = prev ? prev[j] : 0;
-                int c = prev && j >= d ? prev[j - d] : 0;
-                row[j] = static_cast<unsigned char>(row[j] + PaethPredictor(a, b, c));
+            for (std::size_t k = 0, i = j; k < n; ++k, ++i) {
+                const int a = i >= d ? r[i - d] : 0;
+                const int b = r[i];
+                const int c = i >= d ? ring[i % d] : 0;
+                ring[i % d] = static_cast<unsigned char>(b);
+                r[i] = static_cast<unsigned char>(x[k] + PaethPredictor(a, b, c));
             }
             break;
-        default:
-            return false;
         }
-        prev = row;
-        pos += n + 1;
+        j += n;
     }
     return true;
 }
@@ -247,7 +271,7 @@ unsigned TPngDecoder::ScaleSample(unsigned V) const
     }
 }
 
-void TPngDecoder::StorePixel(const unsigned char* Row, std::uint64_t X, std::uint64_t OutX, std::uint64_t OutY)
+void TPngDecoder::PixelRgb(const unsigned char* Row, std::uint64_t X, unsigned char* Out) const
 {
     unsigned r = 0, g = 0, b = 0, a = 255;
     switch (FColorType) {
@@ -295,22 +319,38 @@ void TPngDecoder::StorePixel(const unsigned char* Row, std::uint64_t X, std::uin
         g = (g * a + 255 * (255 - a)) / 255;
         b = (b * a + 255 * (255 - a)) / 255;
     }
-    unsigned char* out = reinterpret_cast<unsigned char*>(FPixels->data()) + (OutY * static_cast<std::uint64_t>(FWidth) + OutX) * 3;
-    out[0] = static_cast<unsigned char>(r);
-    out[1] = static_cast<unsigned char>(g);
-    out[2] = static_cast<unsigned char>(b);
+    Out[0] = static_cast<unsigned char>(r);
+    Out[1] = static_cast<unsigned char>(g);
+    Out[2] = static_cast<unsigned char>(b);
 }
 
-bool TPngDecoder::Decode(int& Width, int& Height, TBytes& Pixels)
+void TPngDecoder::Put(const unsigned char* Rgb)
+{
+    FOut.append(reinterpret_cast<const char*>(Rgb), 3);
+    if (FOut.size() + 3 > PieceSize)
+        Flush();
+}
+
+void TPngDecoder::Flush()
+{
+    if (!FOut.empty())
+        (*FSink)(FOut);
+    FOut.clear();
+}
+
+bool TPngDecoder::ReadHeader(int& Width, int& Height)
 {
     if (FData.size() < 33 || std::memcmp(FData.data(), PngSignature, 8) != 0)
         return false;
-    // Collecting the image data never reallocates.
-    FCompressed.reserve(FData.size());
     WalkChunks();
     Width = FWidth;
     Height = FHeight;
-    if (FWidth <= 0 || FHeight <= 0 || FCompressed.empty())
+    return FWidth > 0 && FHeight > 0;
+}
+
+bool TPngDecoder::Decode(const TPngPixelSink& Sink)
+{
+    if (FWidth <= 0 || FHeight <= 0 || FIdatBytes == 0)
         return false;
     if (static_cast<long long>(FWidth) * FHeight > PngMaxPixels)
         return false;
@@ -320,61 +360,91 @@ bool TPngDecoder::Decode(int& Width, int& Height, TBytes& Pixels)
     if (FDepth != 1 && FDepth != 2 && FDepth != 4 && FDepth != 8 && FDepth != 16)
         return false;
     FBitsPerPixel = static_cast<unsigned>(channels * FDepth);
-
-    const std::uint64_t needed = InflatedSizeNeeded();
-    if (!Inflate(needed))
+    if (inflateInit(&FZ) != Z_OK)
         return false;
-    // Data too short for the rows fails below anyway; it need not take the pixel memory first.
-    if (FInflated.size() < needed)
-        return false;
+    FInflating = true;
+    FSink = &Sink;
+    FFiltered.resize(PieceSize);
+    FOut.reserve(PieceSize);
 
     const std::uint64_t w = static_cast<std::uint64_t>(FWidth), h = static_cast<std::uint64_t>(FHeight);
-    Pixels.assign(static_cast<std::size_t>(w * h * 3), '\0');
-    FPixels = &Pixels;
     if (FInterlace == 0) {
-        if (!Unfilter(w, h))
-            return false;
-        const std::uint64_t stride = RowBytes(w) + 1;
+        const std::size_t rowLen = static_cast<std::size_t>(RowBytes(w));
         for (std::uint64_t y = 0; y < h; ++y) {
-            const unsigned char* row = reinterpret_cast<const unsigned char*>(FInflated.data()) + y * stride + 1;
-            for (std::uint64_t x = 0; x < w; ++x)
-                StorePixel(row, x, x, y);
+            if (!ReadRow(rowLen))
+                return false;
+            unsigned char rgb[3];
+            for (std::uint64_t x = 0; x < w; ++x) {
+                PixelRgb(FRow.data(), x, rgb);
+                Put(rgb);
+            }
         }
+        if (!InflateToEnd())
+            return false;
+        Flush();
         return true;
     }
-    // Any other interlace method is read as Adam7.
+
+    // Any other interlace method is read as Adam7. The passes together set every
+    // pixel once, so the picture needs no clearing, and memory is taken only as
+    // the passes fill it.
+    const std::size_t total = static_cast<std::size_t>(w * h * 3);
+    std::unique_ptr<unsigned char[]> picture(new unsigned char[total]);
     for (const auto& p : Adam7) {
         const std::uint64_t x0 = p[0], y0 = p[1], dx = p[2], dy = p[3];
         const std::uint64_t pw = (w - x0 + dx - 1) / dx, ph = (h - y0 + dy - 1) / dy;
         if (pw == 0 || ph == 0)
             continue;
-        if (!Unfilter(pw, ph))
-            return false;
-        const std::uint64_t stride = RowBytes(pw) + 1;
+        const std::size_t rowLen = static_cast<std::size_t>(RowBytes(pw));
+        FRow.clear();
         for (std::uint64_t y = 0; y < ph; ++y) {
-            const unsigned char* row = reinterpret_cast<const unsigned char*>(FInflated.data()) + FPos + y * stride + 1;
-            for (std::uint64_t x = 0; x < pw; ++x)
-                StorePixel(row, x, x0 + x * dx, y0 + y * dy);
+            if (!ReadRow(rowLen))
+                return false;
+            unsigned char* out = picture.get() + ((y0 + y * dy) * w + x0) * 3;
+            for (std::uint64_t x = 0; x < pw; ++x, out += dx * 3)
+                PixelRgb(FRow.data(), x, out);
         }
-        FPos += static_cast<std::size_t>(ph * stride);
     }
+    if (!InflateToEnd())
+        return false;
+    for (std::size_t at = 0; at < total; at += PieceSize)
+        Sink(std::string_view(reinterpret_cast<const char*>(picture.get()) + at, std::min(PieceSize, total - at)));
     return true;
 }
 
 } // namespace
 
-bool DecodePng(std::string_view Data, int& Width, int& Height, TBytes& Pixels)
+bool DecodePngTo(std::string_view Data, int& Width, int& Height, const TPngPixelSink& Sink)
 {
     Width = 0;
     Height = 0;
-    Pixels.clear();
     try {
         TPngDecoder decoder(Data);
-        if (decoder.Decode(Width, Height, Pixels))
-            return true;
+        decoder.ReadHeader(Width, Height);
+        return decoder.Decode(Sink);
     } catch (...) {
-        // Only allocation can throw here; a picture that does not fit in memory is unusable.
+        // Allocation, or the sink: a picture that cannot be taken in is unusable.
+        return false;
     }
+}
+
+bool DecodePng(std::string_view Data, int& Width, int& Height, TBytes& Pixels)
+{
     Pixels.clear();
-    return false;
+    const bool ok = DecodePngTo(Data, Width, Height, [&](std::string_view Rgb) { Pixels += Rgb; });
+    if (!ok)
+        Pixels.clear();
+    return ok;
+}
+
+bool ReadPngSize(std::string_view Data, int& Width, int& Height)
+{
+    Width = 0;
+    Height = 0;
+    try {
+        TPngDecoder decoder(Data);
+        return decoder.ReadHeader(Width, Height);
+    } catch (...) {
+        return false;
+    }
 }

@@ -1,6 +1,7 @@
 #include "read/GaebCodepage.h"
 
 #include <array>
+#include <bit>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -38,29 +39,69 @@ std::string IconvName(int CodePage)
     return "CP" + std::to_string(CodePage);
 }
 
-bool IconvDecode(std::string_view Bytes, int CodePage, std::u16string& Out)
+// Converts Bytes with an open descriptor and appends the result to Out, whose
+// storage is written as raw bytes (so a std::u16string takes UTF-16 in the
+// machine's byte order). The output grows in steps, never to a multiple of the
+// input. Lenient: an invalid or cut sequence becomes Replacement and the
+// conversion goes on; otherwise it fails. Returns false on failure.
+template <typename TOut>
+bool IconvAppend(iconv_t Cd, std::string_view Bytes, TOut& Out, bool Lenient, std::string_view Replacement)
 {
-    iconv_t cd = iconv_open("UTF-16LE", IconvName(CodePage).c_str());
-    if (cd == reinterpret_cast<iconv_t>(-1))
-        return false;
-    std::string buf(Bytes.size() * 4 + 16, '\0');
+    using TUnit = typename TOut::value_type;
+    // One unit per byte covers the single-byte code pages; anything more comes by growing.
+    const std::size_t old = Out.size();
+    std::size_t used = old * sizeof(TUnit); // output bytes written so far
+    Out.resize(Out.size() + Bytes.size() + 16);
+    auto grow = [&] { Out.resize(Out.size() + Out.size() / 2 + 64); };
     char* in = const_cast<char*>(Bytes.data());
     std::size_t inLeft = Bytes.size();
-    char* out = buf.data();
-    std::size_t outLeft = buf.size();
-    std::size_t rc = iconv(cd, &in, &inLeft, &out, &outLeft);
-    bool ok = rc != static_cast<std::size_t>(-1) && inLeft == 0;
-    if (ok)
-        ok = iconv(cd, nullptr, nullptr, &out, &outLeft) != static_cast<std::size_t>(-1);
-    iconv_close(cd);
-    if (!ok)
-        return false;
-    std::size_t n = (buf.size() - outLeft) / 2;
-    Out.resize(n);
-    for (std::size_t i = 0; i < n; ++i)
-        Out[i] = static_cast<char16_t>(static_cast<std::uint8_t>(buf[2 * i]) |
-                                       (static_cast<std::uint8_t>(buf[2 * i + 1]) << 8));
+    bool flushing = false; // all input is taken; the final shift sequence goes out
+    for (;;) {
+        char* out = reinterpret_cast<char*>(Out.data()) + used;
+        std::size_t outLeft = Out.size() * sizeof(TUnit) - used;
+        const std::size_t rc = flushing ? iconv(Cd, nullptr, nullptr, &out, &outLeft)
+                                        : iconv(Cd, &in, &inLeft, &out, &outLeft);
+        const int err = errno;
+        used = Out.size() * sizeof(TUnit) - outLeft;
+        if (rc != static_cast<std::size_t>(-1)) {
+            if (flushing)
+                break;
+            flushing = true;
+            continue;
+        }
+        if (err == E2BIG) {
+            grow();
+            continue;
+        }
+        if (!Lenient || flushing) {
+            Out.resize(old);
+            return false;
+        }
+        // EILSEQ (invalid here) or EINVAL (cut short at the end): one byte is replaced.
+        if (Out.size() * sizeof(TUnit) - used < Replacement.size()) {
+            grow();
+            continue;
+        }
+        std::memcpy(reinterpret_cast<char*>(Out.data()) + used, Replacement.data(), Replacement.size());
+        used += Replacement.size();
+        ++in;
+        --inLeft;
+    }
+    Out.resize(used / sizeof(TUnit));
     return true;
+}
+
+bool IconvDecode(std::string_view Bytes, int CodePage, std::u16string& Out)
+{
+    static_assert(std::endian::native == std::endian::little || std::endian::native == std::endian::big);
+    const char* target = std::endian::native == std::endian::little ? "UTF-16LE" : "UTF-16BE";
+    iconv_t cd = iconv_open(target, IconvName(CodePage).c_str());
+    if (cd == reinterpret_cast<iconv_t>(-1))
+        return false;
+    Out.clear();
+    const bool ok = IconvAppend(cd, Bytes, Out, false, {});
+    iconv_close(cd);
+    return ok;
 }
 
 bool IsFoldable(unsigned char C)
@@ -223,6 +264,41 @@ std::u16string BytesToString(std::string_view Bytes, int CodePage)
     if (IconvDecode(Bytes, CodePage, s))
         return s;
     return Cp1252ToString(Bytes);
+}
+
+bool SingleByteChars(int CodePage, std::array<char16_t, 256>& Map)
+{
+    const char* target = std::endian::native == std::endian::little ? "UTF-16LE" : "UTF-16BE";
+    iconv_t cd = iconv_open(target, IconvName(CodePage).c_str());
+    if (cd == reinterpret_cast<iconv_t>(-1))
+        return false;
+    for (int b = 0; b < 256; ++b) {
+        iconv(cd, nullptr, nullptr, nullptr, nullptr); // back to the initial state
+        char byte = static_cast<char>(b);
+        char* in = &byte;
+        std::size_t inLeft = 1;
+        char16_t units[8];
+        char* out = reinterpret_cast<char*>(units);
+        std::size_t outLeft = sizeof units;
+        // The flush matters: some converters (CP1255, CP1258) hold a character
+        // back in case a combining mark follows.
+        const bool ok = iconv(cd, &in, &inLeft, &out, &outLeft) != static_cast<std::size_t>(-1) && inLeft == 0 &&
+                        iconv(cd, nullptr, nullptr, &out, &outLeft) != static_cast<std::size_t>(-1) &&
+                        outLeft < sizeof units;
+        Map[static_cast<std::size_t>(b)] = ok ? units[0] : Cp1252ToChar(static_cast<std::uint8_t>(b));
+    }
+    iconv_close(cd);
+    return true;
+}
+
+bool AppendNamedEncodingAsUtf8(std::string& Out, std::string_view Bytes, std::string_view Name)
+{
+    iconv_t cd = iconv_open("UTF-8", std::string(Name).c_str());
+    if (cd == reinterpret_cast<iconv_t>(-1))
+        return false;
+    IconvAppend(cd, Bytes, Out, true, "\xEF\xBF\xBD");
+    iconv_close(cd);
+    return true;
 }
 
 std::u16string Utf8ToU16(std::string_view S)

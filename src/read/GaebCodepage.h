@@ -6,6 +6,7 @@
 
 #include "model/GaebModel.h"
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -19,6 +20,18 @@ TBytes StringToCp1252(std::u16string_view S);
 // Decodes Bytes in the code page with that Windows number (0 and 1252: own table).
 // Unknown code pages and decoding failures fall back to Windows-1252; never throws.
 std::u16string BytesToString(std::string_view Bytes, int CodePage);
+
+// The character of every byte value in that code page, each byte decoded
+// alone as BytesToString decodes it (a byte that does not decode alone, such
+// as a lead byte, gives its Windows-1252 character). Returns false when the
+// platform does not know the code page; Map is then left as it was.
+bool SingleByteChars(int CodePage, std::array<char16_t, 256>& Map);
+
+// Decodes Bytes in the encoding iconv knows by Name (an XML encoding name such
+// as windows-1250, ISO-8859-15 or IBM850) and appends them to Out as UTF-8.
+// Byte sequences invalid in that encoding become U+FFFD. Returns false, with
+// Out unchanged, when iconv does not know the name.
+bool AppendNamedEncodingAsUtf8(std::string& Out, std::string_view Bytes, std::string_view Name);
 
 // UTF-8 at the file, console and toolkit boundaries. Invalid bytes decode to U+FFFD one by one.
 std::u16string Utf8ToU16(std::string_view S);

@@ -72,15 +72,18 @@ std::u16string DecodeP2000Text(std::string_view Bytes)
 std::unique_ptr<TGaebDoc> LoadP2000(const std::string& FileName)
 {
     std::unique_ptr<TP2Node> root;
+    std::vector<std::u16string> warnings;
     {
         // Bytes and text are dropped as soon as the next form exists, so a large
         // file is never held three times over.
         TBytes bytes = ReadWholeFile(FileName);
         std::u16string text = DecodeP2000Text(bytes);
         TBytes().swap(bytes);
-        root = ParseP2000(text);
+        root = ParseP2000(text, &warnings);
     }
-    return BuildP2000Doc(std::move(root));
+    std::unique_ptr<TGaebDoc> doc = BuildP2000Doc(std::move(root));
+    doc->LoadWarnings.insert(doc->LoadWarnings.begin(), warnings.begin(), warnings.end());
+    return doc;
 }
 
 std::unique_ptr<TGaebDoc> BuildP2000Doc(std::unique_ptr<TP2Node> Root)

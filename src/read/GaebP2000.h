@@ -5,6 +5,7 @@
 
 #include "model/GaebModel.h"
 #include "read/P2Node.h"
+#include "read/ReadLimits.h"
 
 #include <memory>
 #include <string>
@@ -13,18 +14,28 @@
 
 // The complete bytes of a file in, its text out (UTF-8 BOM, [Zeichensatz] key, else Windows-1252).
 std::u16string DecodeP2000Text(std::string_view Bytes);
-// Never fails: every text yields a tree.
-std::unique_ptr<TP2Node> ParseP2000(std::u16string_view Text);
+// Never fails: every text yields a tree. Blocks nested deeper than
+// MaxBlockDepth are left out with all they hold; Warnings, when given, gets a
+// sentence that counts them.
+std::unique_ptr<TP2Node> ParseP2000(std::u16string_view Text, std::vector<std::u16string>* Warnings = nullptr);
 // Raises EGaebError naming the file when it cannot be read.
 std::unique_ptr<TGaebDoc> LoadP2000(const std::string& FileName);
 // The document of a parsed file; it takes over the tree as its SourceTree.
 std::unique_ptr<TGaebDoc> BuildP2000Doc(std::unique_ptr<TP2Node> Root);
 
+// The raw short and long text of an item read from GAEB 2000 (RTF or plain,
+// as stored): its KurztextRaw or LangtextRaw when set, otherwise the value in
+// its block (Source) that the builder read the text from. The builder leaves
+// both fields empty and the texts in the tree, where they are anyway: a text
+// may be as long as the file. The view is valid as long as the item and tree.
+std::u16string_view P2KurztextRaw(const TGaebItem& Item);
+std::u16string_view P2LangtextRaw(const TGaebItem& Item);
+
 // Builds a document from the block tree of one GAEB 2000 file. Create one per
-// file and call Build once. Build reports nothing: missing blocks and keys
-// leave fields empty. The items refer to the blocks of the tree (Source), so
-// the tree must live as long as the document; LoadP2000 hands it over to the
-// document as SourceTree.
+// file and call Build once. Missing blocks and keys leave fields empty; ranges
+// nested deeper than MaxRangeDepth are left out and reported on LoadWarnings.
+// The items refer to the blocks of the tree (Source), so the tree must live as
+// long as the document; LoadP2000 hands it over to the document as SourceTree.
 class TP2Builder {
 public:
     // Does not take ownership of Root.
@@ -38,5 +49,6 @@ private:
     std::u16string FormatOZ(std::u16string_view Raw) const;
     TGaebItem* NewItem(TGaebItemKind Kind, const TP2Node& Block, TGaebItem* Parent, TItemList& List);
 
-    std::vector<int> FLens; // widths of the OZ parts from the LVGlied blocks, index part left out
+    std::vector<int> FLens;  // widths of the OZ parts from the LVGlied blocks, index part left out
+    TDroppedItems FDropped; // what lay beyond MaxRangeDepth
 };

@@ -5,6 +5,7 @@
 #include "read/GaebP2000.h"
 
 #include "read/GaebRtf.h"
+#include "read/ReadLimits.h"
 
 #include <charconv>
 #include <string>
@@ -15,11 +16,6 @@ namespace {
 // 14). A wider "Laenge" cannot be meant and would only pad OZs to absurd
 // lengths, so it counts as width 0 like any other unusable value.
 constexpr int kMaxOZPartWidth = 64;
-
-// GAEB allows five range levels. Ranges nested deeper than this are skipped
-// with their content, so a hostile file cannot drive the recursion of the
-// builder (and of everything that walks the item tree later) off the stack.
-constexpr int kMaxRangeDepth = 32;
 
 std::u16string PlainOf(std::u16string_view Raw)
 {
@@ -49,6 +45,26 @@ int ReadWidth(std::u16string_view S)
 std::u16string HeaderValue(const TP2Node& Node, std::u16string_view Key)
 {
     return Trim(DecodeEntities(Node.Val(Key)));
+}
+
+// Counts what a range left out by the depth limit holds, as BuildItems would
+// have read it: ranges in ranges, and the positions and remarks in them.
+void CountDropped(const TP2Node& Range, TDroppedItems& Dropped)
+{
+    std::vector<const TP2Node*> pending{&Range};
+    while (!pending.empty()) {
+        const TP2Node* range = pending.back();
+        pending.pop_back();
+        ++Dropped.Ranges;
+        for (const auto& child : range->Children) {
+            if (SameTextAscii(child->Name, u"LVBereich"))
+                pending.push_back(child.get());
+            else if (SameTextAscii(child->Name, u"Position"))
+                ++Dropped.Positions;
+            else if (SameTextAscii(child->Name, u"Hinweis") || SameTextAscii(child->Name, u"ZusText"))
+                ++Dropped.Remarks;
+        }
+    }
 }
 
 std::vector<std::u16string> ReadAddress(const TP2Node& Adresse)
@@ -118,31 +134,36 @@ void ReadAlternative(const TP2Node& Block, TGaebItem& Item)
     }
 }
 
-void ReadPositionTexts(const TP2Node& Block, TGaebItem& Item)
+// Where the builder finds an item's texts in its block. A Langtext key
+// directly in a position block is not part of the format.
+std::u16string_view KurztextIn(TGaebItemKind Kind, const TP2Node& Block)
 {
-    // A Langtext key directly in the position block is not part of the format.
-    if (const TP2Node* descr = Block.Child(u"Beschreibung")) {
-        Item.KurztextRaw = descr->Val(u"Kurztext");
-        Item.LangtextRaw = descr->Val(u"Langtext");
-    }
-    if (Item.KurztextRaw.empty())
-        Item.KurztextRaw = Block.Val(u"Kurztext");
-    Item.Kurztext = PlainOf(Item.KurztextRaw);
-    Item.KurztextOrig = Item.Kurztext;
-    Item.Langtext = TextToParas(Item.LangtextRaw);
+    if (Kind == gkBereich)
+        return Block.ValView(u"Bez");
+    const TP2Node* descr = Block.Child(u"Beschreibung");
+    std::u16string_view raw = descr ? descr->ValView(u"Kurztext") : std::u16string_view();
+    if (raw.empty() && Kind == gkPosition)
+        raw = Block.ValView(u"Kurztext");
+    return raw;
 }
 
-void ReadRemark(const TP2Node& Block, TGaebItem& Item)
+std::u16string_view LangtextIn(TGaebItemKind Kind, const TP2Node& Block)
 {
-    if (const TP2Node* descr = Block.Child(u"Beschreibung")) {
-        Item.KurztextRaw = descr->Val(u"Kurztext");
-        Item.Kurztext = PlainOf(Item.KurztextRaw);
-        Item.LangtextRaw = descr->Val(u"Langtext");
-    }
-    if (Item.LangtextRaw.empty())
-        Item.LangtextRaw = Block.Val(u"Text");
+    if (Kind == gkBereich)
+        return {};
+    const TP2Node* descr = Block.Child(u"Beschreibung");
+    std::u16string_view raw = descr ? descr->ValView(u"Langtext") : std::u16string_view();
+    if (raw.empty() && Kind == gkHinweis)
+        raw = Block.ValView(u"Text");
+    return raw;
+}
+
+// Short and long text of an item; the raw texts stay in the tree.
+void ReadTexts(const TP2Node& Block, TGaebItem& Item)
+{
+    Item.Kurztext = PlainOf(KurztextIn(Item.Kind, Block));
     Item.KurztextOrig = Item.Kurztext;
-    Item.Langtext = TextToParas(Item.LangtextRaw);
+    Item.Langtext = TextToParas(LangtextIn(Item.Kind, Block));
 }
 
 } // namespace
@@ -195,7 +216,10 @@ std::unique_ptr<TGaebDoc> TP2Builder::Build(const TP2Node& Root)
                 FLens.push_back(ReadWidth(glied->Val(u"Laenge")));
     }
     doc->Lens = FLens;
+    FDropped = TDroppedItems();
     BuildItems(*lv, nullptr, doc->Items);
+    if (FDropped.Any())
+        doc->LoadWarnings.push_back(RangeDepthWarning(FDropped));
     return doc;
 }
 
@@ -204,14 +228,14 @@ void TP2Builder::BuildItems(const TP2Node& Block, TGaebItem* Parent, TItemList& 
     for (const auto& childPtr : Block.Children) {
         const TP2Node& child = *childPtr;
         if (SameTextAscii(child.Name, u"LVBereich")) {
-            if (Parent && Parent->Depth() + 1 >= kMaxRangeDepth)
+            if (Parent && Parent->Depth() + 1 >= MaxRangeDepth) {
+                CountDropped(child, FDropped);
                 continue;
+            }
             TGaebItem* range = NewItem(gkBereich, child, Parent, List);
             range->OZRaw = child.Val(u"OZ");
             range->OZ = FormatOZ(range->OZRaw);
-            range->KurztextRaw = child.Val(u"Bez");
-            range->Kurztext = PlainOf(range->KurztextRaw);
-            range->KurztextOrig = range->Kurztext;
+            ReadTexts(child, *range);
             BuildItems(child, range, range->Children);
         } else if (SameTextAscii(child.Name, u"Position")) {
             TGaebItem* pos = NewItem(gkPosition, child, Parent, List);
@@ -220,9 +244,9 @@ void TP2Builder::BuildItems(const TP2Node& Block, TGaebItem* Parent, TItemList& 
             ReadQuantitiesAndPrices(child, *pos);
             ReadProvisional(child, *pos);
             ReadAlternative(child, *pos);
-            ReadPositionTexts(child, *pos);
+            ReadTexts(child, *pos);
         } else if (SameTextAscii(child.Name, u"Hinweis") || SameTextAscii(child.Name, u"ZusText")) {
-            ReadRemark(child, *NewItem(gkHinweis, child, Parent, List));
+            ReadTexts(child, *NewItem(gkHinweis, child, Parent, List));
         }
         // Any other block (LVInfo, vendor blocks) is skipped with all it holds.
     }
@@ -281,4 +305,18 @@ TGaebItem* TP2Builder::NewItem(TGaebItemKind Kind, const TP2Node& Block, TGaebIt
     item->Source = &Block;
     List.push_back(std::move(item));
     return List.back().get();
+}
+
+std::u16string_view P2KurztextRaw(const TGaebItem& Item)
+{
+    if (!Item.KurztextRaw.empty() || !Item.Source)
+        return Item.KurztextRaw;
+    return KurztextIn(Item.Kind, *Item.Source);
+}
+
+std::u16string_view P2LangtextRaw(const TGaebItem& Item)
+{
+    if (!Item.LangtextRaw.empty() || !Item.Source)
+        return Item.LangtextRaw;
+    return LangtextIn(Item.Kind, *Item.Source);
 }

@@ -4,6 +4,8 @@
 
 #include "read/GaebP2000.h"
 
+#include "read/ReadLimits.h"
+
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -108,6 +110,9 @@ class TP2Parser {
 public:
     explicit TP2Parser(std::u16string_view Text) : FLines(Text) {}
 
+    // Blocks left out by the nesting limit.
+    std::size_t SkippedBlocks() const { return FSkippedBlocks; }
+
     std::unique_ptr<TP2Node> Parse()
     {
         auto root = std::make_unique<TP2Node>(std::u16string(), nullptr);
@@ -133,6 +138,13 @@ public:
 private:
     void BeginBlock(std::u16string_view AfterMarker)
     {
+        // Past the limit a block is only counted; its lines are still read,
+        // so that its values and block lines do not leak into the blocks around it.
+        if (FSkipDepth > 0 || FDepth >= static_cast<std::size_t>(MaxBlockDepth)) {
+            ++FSkipDepth;
+            ++FSkippedBlocks;
+            return;
+        }
         const std::size_t close = AfterMarker.find(u']');
         std::u16string_view name = close == std::u16string_view::npos ? std::u16string_view() : AfterMarker.substr(0, close);
         auto node = std::make_unique<TP2Node>(std::u16string(name), FCur);
@@ -146,6 +158,10 @@ private:
 
     void EndBlock()
     {
+        if (FSkipDepth > 0) {
+            --FSkipDepth;
+            return;
+        }
         if (!FCur->Parent)
             return;
         StoreKeys();
@@ -173,6 +189,11 @@ private:
         std::u16string key(Line.substr(1, close - 1));
         const std::u16string_view rest = Line.substr(close + 1);
         const std::size_t end = FindValueEnd(rest);
+        if (FSkipDepth > 0) {
+            if (end == std::u16string_view::npos)
+                ReadValueLines(rest);
+            return;
+        }
         if (end != std::u16string_view::npos) {
             FKeyStack[FDepth].emplace_back(std::move(key), std::u16string(rest.substr(0, end)));
             return;
@@ -182,26 +203,45 @@ private:
 
     // Gathers a value that spans lines. Continuation lines lose their
     // indentation; a line break is only put between non-empty gathered text
-    // and the next line, so leading empty lines vanish.
+    // and the next line, so leading empty lines vanish. A first pass over the
+    // lines finds the value's size, so it is built once at that size: a value
+    // may be as long as the file.
     std::u16string ReadValueLines(std::u16string_view First)
     {
-        FValue.assign(First);
+        std::size_t size = First.size();
+        TLineReader probe = FLines;
         std::u16string_view line;
+        while (probe.Next(line)) {
+            line = TrimLeftView(line);
+            const std::size_t end = FindValueEnd(line);
+            if (end == 0)
+                break;
+            if (size > 0)
+                size += kCrLf.size();
+            if (end != std::u16string_view::npos) {
+                size += end;
+                break;
+            }
+            size += line.size();
+        }
+
+        std::u16string value;
+        value.reserve(size);
+        value.assign(First);
         while (FLines.Next(line)) {
             line = TrimLeftView(line);
             const std::size_t end = FindValueEnd(line);
             if (end == 0)
                 break;
-            if (!FValue.empty())
-                FValue += kCrLf;
+            if (!value.empty())
+                value += kCrLf;
             if (end != std::u16string_view::npos) {
-                FValue += line.substr(0, end);
+                value += line.substr(0, end);
                 break;
             }
-            FValue += line;
+            value += line;
         }
-        // Copied out of the reused buffer so the stored value has no spare capacity.
-        return FValue;
+        return value;
     }
 
     using TKeys = std::vector<std::pair<std::u16string, std::u16string>>;
@@ -209,13 +249,18 @@ private:
     TLineReader FLines;
     TP2Node* FCur = nullptr;
     std::size_t FDepth = 0;        // nesting depth of FCur; 0 for the root
+    std::size_t FSkipDepth = 0;    // open blocks past MaxBlockDepth
+    std::size_t FSkippedBlocks = 0;
     std::vector<TKeys> FKeyStack;  // keys not yet handed to the open block at each depth
-    std::u16string FValue;
 };
 
 } // namespace
 
-std::unique_ptr<TP2Node> ParseP2000(std::u16string_view Text)
+std::unique_ptr<TP2Node> ParseP2000(std::u16string_view Text, std::vector<std::u16string>* Warnings)
 {
-    return TP2Parser(Text).Parse();
+    TP2Parser parser(Text);
+    std::unique_ptr<TP2Node> root = parser.Parse();
+    if (Warnings && parser.SkippedBlocks() > 0)
+        Warnings->push_back(BlockDepthWarning(parser.SkippedBlocks()));
+    return root;
 }

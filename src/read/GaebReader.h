@@ -9,5 +9,8 @@
 #include <string>
 
 // The caller owns the returned document. Raises EGaebError on every failure:
-// unreadable file, GAEB 90, unknown format, and the readers' own errors.
+// unreadable file, GAEB 90, unknown format (XML whose root is not GAEB too),
+// and the readers' own errors. A GAEB 2000 file without its closing
+// "#end[GAEB]" is read as far as it goes, with a sentence on LoadWarnings.
+// The bidder of a bid file is read into the Bieter fields.
 std::unique_ptr<TGaebDoc> LoadGaebFile(const std::string& FileName);

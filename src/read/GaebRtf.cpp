@@ -6,6 +6,7 @@
 #include <array>
 #include <climits>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -125,40 +126,39 @@ int HexVal(char16_t C)
     return 0;
 }
 
-// The character of each byte value of a \'hh escape in one ANSI code page. Filled
-// on first use of a byte, since a code page other than 1252 costs a platform decoder
-// call per byte and most texts escape only a few byte values.
+// The characters of the byte values of \'hh escapes in one ANSI code page.
 struct TAnsiTable {
-    int CodePage = 0;
     std::array<char16_t, 256> Map{};
-    std::array<bool, 256> Known{};
 };
 
-// The tables of the code pages used last on this thread. A file's texts usually
-// share one code page, so each byte value is decoded once per file, not per text.
-// A table stays valid until the next call; only the one running parser uses it.
-TAnsiTable& AnsiTable(int CodePage)
+// Code page numbers are 16-bit; anything else is unknown to every platform.
+constexpr int kMaxCodePage = 0xFFFF;
+
+// The table of a code page, or null for Windows-1252 and for code pages the
+// platform does not know (read as Windows-1252 as well). Every table a thread
+// has built is kept, and so is the knowledge that a code page is unknown: a
+// text may switch among any number of code pages, and each is asked for once.
+// There are no more tables than the platform knows code pages.
+const TAnsiTable* AnsiTable(int CodePage)
 {
+    if (CodePage <= 0 || CodePage == 1252 || CodePage > kMaxCodePage)
+        return nullptr;
     struct TCache {
-        std::array<TAnsiTable, 8> Tables;
-        std::size_t Used = 0;
-        std::size_t Next = 0; // oldest table, replaced when all are used
+        std::unordered_map<int, std::unique_ptr<TAnsiTable>> Known;
+        std::vector<bool> Unknown = std::vector<bool>(kMaxCodePage + 1);
     };
     thread_local TCache cache;
-    for (std::size_t i = 0; i < cache.Used; ++i)
-        if (cache.Tables[i].CodePage == CodePage)
-            return cache.Tables[i];
-    std::size_t slot = cache.Used;
-    if (cache.Used < cache.Tables.size()) {
-        ++cache.Used;
-    } else {
-        slot = cache.Next;
-        cache.Next = (cache.Next + 1) % cache.Tables.size();
+    if (cache.Unknown[static_cast<std::size_t>(CodePage)])
+        return nullptr;
+    auto it = cache.Known.find(CodePage);
+    if (it != cache.Known.end())
+        return it->second.get();
+    auto table = std::make_unique<TAnsiTable>();
+    if (!SingleByteChars(CodePage, table->Map)) {
+        cache.Unknown[static_cast<std::size_t>(CodePage)] = true;
+        return nullptr;
     }
-    TAnsiTable& t = cache.Tables[slot];
-    t.CodePage = CodePage;
-    t.Known.fill(false);
-    return t;
+    return cache.Known.emplace(CodePage, std::move(table)).first->second.get();
 }
 
 // Characters that end a stretch of plain text: they have a meaning of their own.
@@ -191,7 +191,7 @@ private:
     long long FDepth = 0; // may go below 0 on unmatched "}"
     TRichBuilder* FB = nullptr;
     // Characters of \'hh escapes in the current ANSI code page; none for Windows-1252.
-    TAnsiTable* FAnsi = nullptr;
+    const TAnsiTable* FAnsi = nullptr;
     long long FPendingSkip = 0;
     long long FPictDepth = 0;
     TImageKind FPictKind = ikNone;
@@ -209,21 +209,12 @@ TRtfParser::TRtfParser()
 
 void TRtfParser::SetAnsiCodePage(int CodePage)
 {
-    FAnsi = (CodePage == 0 || CodePage == 1252) ? nullptr : &AnsiTable(CodePage);
+    FAnsi = AnsiTable(CodePage);
 }
 
 char16_t TRtfParser::AnsiChar(std::uint8_t B)
 {
-    if (!FAnsi)
-        return Cp1252ToChar(B);
-    if (!FAnsi->Known[B]) {
-        // Decoded alone: a lead byte of a multi-byte code page falls back to Windows-1252.
-        const char byte = static_cast<char>(B);
-        const std::u16string s = BytesToString(std::string_view(&byte, 1), FAnsi->CodePage);
-        FAnsi->Map[B] = s.empty() ? Cp1252ToChar(B) : s[0];
-        FAnsi->Known[B] = true;
-    }
-    return FAnsi->Map[B];
+    return FAnsi ? FAnsi->Map[B] : Cp1252ToChar(B);
 }
 
 TRichText TRtfParser::Parse(std::u16string_view ARtf)
@@ -573,6 +564,8 @@ TRichText TextToParas(std::u16string_view S)
 {
     if (IsRtfText(S))
         return RtfToParas(TrimLeftOfBlanks(S));
+    if (S.find(u'&') == std::u16string_view::npos)
+        return PlainTextToParas(S);
     return PlainTextToParas(DecodeEntities(S));
 }
 

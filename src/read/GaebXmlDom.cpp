@@ -277,7 +277,14 @@ std::u16string AttrText(pugi::xml_node_struct* Element, std::string_view Name)
         return {};
     std::u16string out;
     AppendUtf8(out, a.value());
-    return Trim(out);
+    // Trimmed in place: an attribute may be as long as the file.
+    std::u16string_view t = TrimView(out);
+    if (t.size() != out.size()) {
+        const std::size_t from = static_cast<std::size_t>(t.data() - out.data());
+        out.erase(from + t.size());
+        out.erase(0, from);
+    }
+    return out;
 }
 
 std::u16string NodeXml(pugi::xml_node_struct* Node, bool FitNamespaces)

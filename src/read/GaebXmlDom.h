@@ -12,9 +12,12 @@
 #include <string_view>
 
 // Parses the file with whitespace-only text nodes kept. The encoding is taken
-// from the byte order mark or the XML declaration (UTF-8, UTF-16,
-// ISO-8859-1, windows-1252). Raises EGaebError when the file cannot be read
-// or is not well-formed; the message names line and column. The document
+// from the byte order mark, the zero bytes of UTF-16 or the XML declaration
+// (UTF-8, ISO-8859-1 and windows-1252 directly, any other code page the
+// system's iconv knows, such as windows-1250, ISO-8859-15 or IBM850). Raises
+// EGaebError when the file cannot be read, declares an encoding iconv does
+// not know (the message names it) or is not well-formed (the message names
+// line and column). The document
 // owns the file's text, so its nodes stay valid as long as the document.
 // NamespacesBelowRoot tells whether NodeXml may have to adjust namespaces:
 // false when the only declaration is a default namespace on an unprefixed root.

@@ -10,6 +10,7 @@
 #include <pugixml.hpp>
 
 #include <cstring>
+#include <initializer_list>
 #include <utility>
 
 namespace {
@@ -23,11 +24,23 @@ struct TParsedXml {
     pugi::xml_document Doc;
 };
 
-enum class TSourceEncoding { Utf8, Utf16Le, Utf16Be, Latin1, Cp1252 };
+enum class TSourceEncoding {
+    Utf8,    // also ASCII and files without declaration
+    Utf16Le, // by byte order mark or by the zero bytes of the first character
+    Utf16Be,
+    Latin1,  // own table
+    Cp1252,  // own table, as everywhere in the system
+    Named,   // any other declared encoding, decoded through iconv
+};
 
 bool StartsWithBytes(std::string_view S, std::string_view Prefix)
 {
     return S.substr(0, Prefix.size()) == Prefix;
+}
+
+bool IsXmlSpace(char C)
+{
+    return C == ' ' || C == '\t' || C == '\r' || C == '\n';
 }
 
 // The value of the encoding pseudo-attribute of an XML declaration at the
@@ -41,12 +54,12 @@ std::string_view DeclaredEncoding(std::string_view Text)
     if (p == std::string_view::npos)
         return {};
     p += 8;
-    while (p < decl.size() && (decl[p] == ' ' || decl[p] == '\t' || decl[p] == '\r' || decl[p] == '\n'))
+    while (p < decl.size() && IsXmlSpace(decl[p]))
         ++p;
     if (p >= decl.size() || decl[p] != '=')
         return {};
     ++p;
-    while (p < decl.size() && (decl[p] == ' ' || decl[p] == '\t' || decl[p] == '\r' || decl[p] == '\n'))
+    while (p < decl.size() && IsXmlSpace(decl[p]))
         ++p;
     if (p >= decl.size() || (decl[p] != '"' && decl[p] != '\''))
         return {};
@@ -57,9 +70,31 @@ std::string_view DeclaredEncoding(std::string_view Text)
     return decl.substr(p, e - p);
 }
 
-TSourceEncoding DetectEncoding(std::string_view Bytes, std::size_t& Skip)
+bool IsOneOf(std::string_view Name, std::initializer_list<std::string_view> Names)
+{
+    for (std::string_view n : Names)
+        if (SameTextAscii(Name, n))
+            return true;
+    return false;
+}
+
+// An XML encoding name: a letter, then letters, digits, ".", "_" and "-".
+// Nothing else reaches iconv, whose names may carry options after "//".
+bool IsEncodingName(std::string_view Name)
+{
+    auto letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
+    if (Name.empty() || Name.size() > 64 || !letter(Name[0]))
+        return false;
+    for (char c : Name)
+        if (!letter(c) && !(c >= '0' && c <= '9') && c != '.' && c != '_' && c != '-')
+            return false;
+    return true;
+}
+
+TSourceEncoding DetectEncoding(std::string_view Bytes, std::size_t& Skip, std::string_view& Name)
 {
     Skip = 0;
+    Name = {};
     if (StartsWithBytes(Bytes, "\xEF\xBB\xBF")) {
         Skip = 3;
         return TSourceEncoding::Utf8;
@@ -72,18 +107,28 @@ TSourceEncoding DetectEncoding(std::string_view Bytes, std::size_t& Skip)
         Skip = 2;
         return TSourceEncoding::Utf16Be;
     }
-    if (StartsWithBytes(Bytes, std::string_view("<\0?\0", 4)))
-        return TSourceEncoding::Utf16Le;
-    if (StartsWithBytes(Bytes, std::string_view("\0<\0?", 4)))
-        return TSourceEncoding::Utf16Be;
-    std::string_view enc = DeclaredEncoding(Bytes);
-    for (std::string_view name : {"windows-1252", "cp1252", "x-cp1252"})
-        if (SameTextAscii(enc, name))
-            return TSourceEncoding::Cp1252;
-    for (std::string_view name : {"iso-8859-1", "iso8859-1", "iso_8859-1", "latin1", "latin-1", "l1"})
-        if (SameTextAscii(enc, name))
-            return TSourceEncoding::Latin1;
-    return TSourceEncoding::Utf8;
+    // Without a byte order mark UTF-16 shows in the first character, which
+    // is ASCII ("<" or a blank): one of its two bytes is zero.
+    if (Bytes.size() >= 2) {
+        const auto b0 = static_cast<unsigned char>(Bytes[0]);
+        const auto b1 = static_cast<unsigned char>(Bytes[1]);
+        if (b0 != 0 && b0 < 0x80 && b1 == 0)
+            return TSourceEncoding::Utf16Le;
+        if (b0 == 0 && b1 != 0 && b1 < 0x80)
+            return TSourceEncoding::Utf16Be;
+    }
+    Name = DeclaredEncoding(Bytes);
+    if (Name.empty() || IsOneOf(Name, {"utf-8", "utf8", "us-ascii", "ascii"}))
+        return TSourceEncoding::Utf8;
+    // Single bytes under a UTF-16 declaration: a program wrote its text as
+    // UTF-8 and kept the declaration of the string it came from.
+    if (IsOneOf(Name, {"utf-16", "utf-16le", "utf-16be", "utf16", "ucs-2", "iso-10646-ucs-2", "unicode"}))
+        return TSourceEncoding::Utf8;
+    if (IsOneOf(Name, {"windows-1252", "cp1252", "x-cp1252"}))
+        return TSourceEncoding::Cp1252;
+    if (IsOneOf(Name, {"iso-8859-1", "iso8859-1", "iso_8859-1", "latin1", "latin-1", "l1"}))
+        return TSourceEncoding::Latin1;
+    return TSourceEncoding::Named;
 }
 
 std::u16string DecodeUtf16(std::string_view Bytes, bool BigEndian)
@@ -98,12 +143,25 @@ std::u16string DecodeUtf16(std::string_view Bytes, bool BigEndian)
     return out;
 }
 
+// An encoding name as it may appear in a message: printable ASCII, cut short.
+std::string ShownName(std::string_view Name)
+{
+    std::string out;
+    for (char c : Name.substr(0, 40))
+        out += (c >= 0x20 && c < 0x7F) ? c : '?';
+    if (Name.size() > 40)
+        out += "...";
+    return out;
+}
+
 // The file's text as UTF-8 without byte order mark. The declaration may still
 // name another encoding; the parser is told the encoding and ignores it.
-TBytes TextAsUtf8(TBytes Bytes)
+// UTF-8 files are passed on as read, without a copy.
+TBytes TextAsUtf8(TBytes Bytes, const std::string& FileName)
 {
     std::size_t skip = 0;
-    switch (DetectEncoding(Bytes, skip)) {
+    std::string_view name;
+    switch (DetectEncoding(Bytes, skip, name)) {
     case TSourceEncoding::Utf8:
         Bytes.erase(0, skip);
         return Bytes;
@@ -119,6 +177,15 @@ TBytes TextAsUtf8(TBytes Bytes)
     }
     case TSourceEncoding::Cp1252:
         return U16ToUtf8(Cp1252ToString(Bytes));
+    case TSourceEncoding::Named: {
+        const std::string encoding(name);
+        TBytes text;
+        text.reserve(Bytes.size() + Bytes.size() / 4);
+        if (!IsEncodingName(encoding) || !AppendNamedEncodingAsUtf8(text, Bytes, encoding))
+            throw EGaebError("Unbekannte Zeichenkodierung \"" + ShownName(encoding) + "\" in der XML-Deklaration der Datei \"" +
+                             FileName + "\".");
+        return text;
+    }
     }
     return Bytes;
 }
@@ -165,7 +232,7 @@ std::pair<std::size_t, std::size_t> LineAndColumn(std::string_view Text, std::si
 [[noreturn]] void FailNotWellFormed(const std::string& FileName, const std::string& Problem, std::size_t Offset)
 {
     // The parser rewrites the text in place, so positions are counted in a fresh copy.
-    TBytes pristine = TextAsUtf8(ReadWholeFile(FileName));
+    TBytes pristine = TextAsUtf8(ReadWholeFile(FileName), FileName);
     auto [line, column] = LineAndColumn(pristine, Offset);
     throw EGaebError("Die Datei \"" + FileName + "\" ist keine wohlgeformte XML-Datei: " + Problem + " (Zeile " +
                      std::to_string(line) + ", Spalte " + std::to_string(column) + ").");
@@ -181,7 +248,7 @@ bool IsPlainName(const char* Name)
 std::shared_ptr<pugi::xml_document> ParseXmlFile(const std::string& FileName, bool& NamespacesBelowRoot)
 {
     auto parsed = std::make_shared<TParsedXml>();
-    parsed->Text = TextAsUtf8(ReadWholeFile(FileName));
+    parsed->Text = TextAsUtf8(ReadWholeFile(FileName), FileName);
     // Counted before the parser rewrites the text in place.
     std::size_t declarations = 0;
     const std::string_view text = parsed->Text;

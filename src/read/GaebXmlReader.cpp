@@ -1,8 +1,8 @@
 #include "read/GaebXmlReader.h"
 
-#include "model/GaebError.h"
 #include "read/GaebXmlDom.h"
 #include "read/P2Node.h"
+#include "read/ReadLimits.h"
 
 #include <pugixml.hpp>
 
@@ -12,11 +12,6 @@ namespace {
 
 using pugi::xml_node;
 using pugi::xml_node_struct;
-
-// Ranges nest through BoQCtgy/BoQBody pairs; the standard allows five levels.
-// Far deeper nesting only comes from broken or hostile files and would exhaust
-// the stack here and when the item tree is freed.
-constexpr int MaxRangeDepth = 100;
 
 xml_node_struct* Path(xml_node_struct* Node, std::initializer_list<std::string_view> Names)
 {
@@ -52,7 +47,7 @@ std::u16string GermanDate(const std::u16string& S)
 // comes from a broken or hostile file and must not make huge strings.
 constexpr std::int32_t MaxPartWidth = 32;
 
-std::u16string ZeroPad(const std::u16string& S, std::int32_t Width)
+std::u16string ZeroPad(std::u16string S, std::int32_t Width)
 {
     if (S.empty() || static_cast<std::int64_t>(S.size()) >= Width || Width > MaxPartWidth)
         return S;
@@ -62,7 +57,7 @@ std::u16string ZeroPad(const std::u16string& S, std::int32_t Width)
     return std::u16string(static_cast<std::size_t>(Width) - S.size(), u'0') + S;
 }
 
-std::u16string JoinOZ(const std::u16string& Prefix, const std::u16string& Part)
+std::u16string JoinOZ(const std::u16string& Prefix, std::u16string Part)
 {
     if (Prefix.empty())
         return Part;
@@ -111,6 +106,35 @@ TGaebItem& AddItem(TGaebItemKind Kind, xml_node_struct* Element, TGaebItem* Pare
     item->XmlSource = Element;
     Target.push_back(std::move(item));
     return *Target.back();
+}
+
+// Counts what a range left out by the depth limit holds, as ReadBody would
+// have read it. The walk keeps its own stack: the nesting may be as deep as
+// the file is long.
+void CountDropped(xml_node_struct* Range, TDroppedItems& Dropped)
+{
+    std::vector<xml_node_struct*> pending{Range};
+    while (!pending.empty()) {
+        xml_node_struct* range = pending.back();
+        pending.pop_back();
+        ++Dropped.Ranges;
+        xml_node_struct* body = FindChild(range, "BoQBody");
+        for (xml_node c = xml_node(body).first_child(); c; c = c.next_sibling()) {
+            xml_node_struct* child = c.internal_object();
+            if (IsNamed(child, "BoQCtgy")) {
+                pending.push_back(child);
+            } else if (IsNamed(child, "Remark")) {
+                ++Dropped.Remarks;
+            } else if (IsNamed(child, "Itemlist")) {
+                for (xml_node e = c.first_child(); e; e = e.next_sibling()) {
+                    if (IsNamed(e.internal_object(), "Item"))
+                        ++Dropped.Positions;
+                    else if (IsNamed(e.internal_object(), "Remark"))
+                        ++Dropped.Remarks;
+                }
+            }
+        }
+    }
 }
 
 void ReadAddress(xml_node_struct* Address, std::vector<std::u16string>& Lines)
@@ -195,7 +219,10 @@ std::unique_ptr<TGaebDoc> TXmlLoader::Load(const std::string& FileName)
     doc->Lens.assign(FLens.begin(), FLens.end());
     doc->Lens.push_back(FItemLen);
 
+    FDropped = TDroppedItems();
     ReadBody(FindChild(boq, "BoQBody"), std::u16string(), 0, nullptr, doc->Items);
+    if (FDropped.Any())
+        doc->LoadWarnings.push_back(RangeDepthWarning(FDropped));
     return doc;
 }
 
@@ -204,12 +231,11 @@ void TXmlLoader::ReadBody(pugi::xml_node_struct* Body, const std::u16string& Pre
 {
     if (!Body)
         return;
-    if (Level > MaxRangeDepth)
-        throw EGaebError("Die Gliederung des Leistungsverzeichnisses ist tiefer als " + std::to_string(MaxRangeDepth) +
-                         " Ebenen verschachtelt.");
     for (xml_node c = xml_node(Body).first_child(); c; c = c.next_sibling()) {
         xml_node_struct* child = c.internal_object();
-        if (IsNamed(child, "BoQCtgy")) {
+        if (IsNamed(child, "BoQCtgy") && Level >= MaxRangeDepth) {
+            CountDropped(child, FDropped);
+        } else if (IsNamed(child, "BoQCtgy")) {
             TGaebItem& range = AddItem(gkBereich, child, Parent, Target);
             std::int32_t width = Level < static_cast<int>(FLens.size()) ? FLens[static_cast<std::size_t>(Level)] : 0;
             range.OZ = JoinOZ(Prefix, ZeroPad(AttrText(child, "RNoPart"), width));
@@ -233,7 +259,8 @@ void TXmlLoader::ReadItem(pugi::xml_node_struct* Element, const std::u16string& 
                           TItemList& Target)
 {
     TGaebItem& item = AddItem(gkPosition, Element, Parent, Target);
-    item.OZ = JoinOZ(Prefix, ZeroPad(AttrText(Element, "RNoPart"), FItemLen)) + AttrText(Element, "RNoIndex");
+    item.OZ = JoinOZ(Prefix, ZeroPad(AttrText(Element, "RNoPart"), FItemLen));
+    item.OZ += AttrText(Element, "RNoIndex");
 
     // One pass over the children finds the first of each element; a position has many.
     enum { Qty, QU, UP, IT, Provis, ALNGroupNo, ALNSerNo, Count };

@@ -5,6 +5,7 @@
 // and AddText. The DOM is pugixml; its types stay out of this header.
 
 #include "model/GaebModel.h"
+#include "read/ReadLimits.h"
 
 #include <cstdint>
 #include <memory>
@@ -28,6 +29,8 @@ public:
     // The caller owns the returned document (FileFormat gfXml). Raises
     // EGaebError when the file cannot be read or is not well-formed XML (the
     // message names line and column); missing content is never an error.
+    // Ranges nested deeper than MaxRangeDepth are left out and reported on
+    // LoadWarnings.
     std::unique_ptr<TGaebDoc> Load(const std::string& FileName);
 
 private:
@@ -42,6 +45,7 @@ private:
     std::int32_t FItemLen = 0;       // Length of the "Item" breakdown entry
     std::u16string FNamespace;       // namespace URI of the root element
     bool FFitNamespaces = true;      // serialized markup may need namespace adjustments
+    TDroppedItems FDropped;          // what lay beyond MaxRangeDepth
 };
 
 // The markup of an item's short text (LblTx of a range, OutlineText of a

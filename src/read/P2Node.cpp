@@ -66,6 +66,14 @@ std::u16string TP2Node::Val(std::u16string_view K) const
     return {};
 }
 
+std::u16string_view TP2Node::ValView(std::u16string_view K) const
+{
+    for (const auto& [key, value] : Keys)
+        if (SameTextAscii(key, K))
+            return value;
+    return {};
+}
+
 bool TP2Node::Has(std::u16string_view K) const
 {
     for (const auto& kv : Keys)

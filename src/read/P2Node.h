@@ -25,6 +25,8 @@ public:
 
     // Value of the first key equal to K ignoring ASCII case; empty when there is none.
     std::u16string Val(std::u16string_view K) const;
+    // The same without a copy; valid as long as the node.
+    std::u16string_view ValView(std::u16string_view K) const;
     bool Has(std::u16string_view K) const;
     // First child named N ignoring ASCII case. Callable on nullptr, so lookups chain.
     const TP2Node* Child(std::u16string_view N) const;

@@ -316,9 +316,9 @@ std::u16string NowHm(const TDateTime& Stamp)
     return out;
 }
 
-std::vector<std::u16string> SplitOZ(std::u16string_view OZ)
+std::vector<std::u16string_view> SplitOZ(std::u16string_view OZ)
 {
-    std::vector<std::u16string> parts;
+    std::vector<std::u16string_view> parts;
     std::size_t start = 0;
     while (start <= OZ.size()) {
         std::size_t dot = OZ.find(u'.', start);
@@ -343,7 +343,7 @@ std::u16string PadOZPart(std::u16string_view Part, int Width)
 
 std::u16string LastOZPart(std::u16string_view OZ)
 {
-    std::vector<std::u16string> parts = SplitOZ(OZ);
+    std::vector<std::u16string_view> parts = SplitOZ(OZ);
     if (parts.empty())
         return u"1";
     return StripZeros(parts.back());
@@ -365,7 +365,7 @@ void MeasureBreakdown(const std::vector<std::unique_ptr<TGaebItem>>& Items, std:
     std::vector<int>& Levels, int& Item)
 {
     for (const auto& item : Items) {
-        std::vector<std::u16string> parts = SplitOZ(item->OZ);
+        std::vector<std::u16string_view> parts = SplitOZ(item->OZ);
         if (item->Kind == gkBereich) {
             if (Levels.size() <= Depth)
                 Levels.resize(Depth + 1, 0);
@@ -386,7 +386,7 @@ std::u16string FormatP2000OZ(const TGaebItem& Item, const std::vector<int>& Lens
 {
     if (!Item.OZRaw.empty())
         return Item.OZRaw;
-    std::vector<std::u16string> parts = SplitOZ(Item.OZ);
+    std::vector<std::u16string_view> parts = SplitOZ(Item.OZ);
     const std::size_t n = Lens.size();
     if (n == 0 || parts.empty())
         return Item.OZ;
@@ -412,7 +412,7 @@ std::u16string FormatP2000OZ(const TGaebItem& Item, const std::vector<int>& Lens
 
 TRNo SplitRNo(const TGaebItem& Item, const std::vector<int>& Lens)
 {
-    std::vector<std::u16string> parts = SplitOZ(Item.OZ);
+    std::vector<std::u16string_view> parts = SplitOZ(Item.OZ);
     if (parts.empty())
         return {u"1", u""};
     std::u16string_view number, index;

@@ -46,7 +46,7 @@ std::u16string NowHms(const TDateTime& Stamp);
 std::u16string NowHm(const TDateTime& Stamp);
 
 // OZ split at ".", parts trimmed, empty parts dropped.
-std::vector<std::u16string> SplitOZ(std::u16string_view OZ);
+std::vector<std::u16string_view> SplitOZ(std::u16string_view OZ);
 // Leading zeros of an all-digit part removed, then right-aligned to Width with blanks.
 std::u16string PadOZPart(std::u16string_view Part, int Width);
 // The last OZ part without leading zeros, "1" for an empty OZ.

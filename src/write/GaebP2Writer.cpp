@@ -2,7 +2,9 @@
 
 #include "model/Clock.h"
 #include "read/GaebCodepage.h"
+#include "read/GaebP2000.h"
 #include "read/GaebRtf.h"
+#include "read/ReadLimits.h"
 #include "write/WriteSizeHint.h"
 
 #include <charconv>
@@ -197,11 +199,25 @@ void TP2Writer::CopyNode(const TP2Node* Node)
 {
     if (!Node)
         return;
+    // The walk keeps its own stack: a block tree may nest as deep as its file
+    // is long. Blocks the reader would leave out by their depth are not written.
+    std::vector<std::pair<const TP2Node*, std::size_t>> open; // block, its next child
     BeginBlock(Node->Name);
     CopyKeys(Node, {});
-    for (const auto& child : Node->Children)
-        CopyNode(child.get());
-    EndBlock(Node->Name);
+    open.emplace_back(Node, 0);
+    while (!open.empty()) {
+        const TP2Node* node = open.back().first;
+        std::size_t& next = open.back().second;
+        if (next < node->Children.size() && Ind < MaxBlockDepth) {
+            const TP2Node* child = node->Children[next++].get();
+            BeginBlock(child->Name);
+            CopyKeys(child, {});
+            open.emplace_back(child, 0);
+        } else {
+            EndBlock(node->Name);
+            open.pop_back();
+        }
+    }
 }
 
 const TP2Node* TP2Writer::SourceNode(const TGaebItem& Item) const
@@ -209,24 +225,33 @@ const TP2Node* TP2Writer::SourceNode(const TGaebItem& Item) const
     return FromP2 ? Item.Source : nullptr;
 }
 
-std::u16string TP2Writer::LangtextOut(const TGaebItem& Item) const
+std::u16string_view TP2Writer::LangtextOut(const TGaebItem& Item, std::u16string& Scratch) const
 {
-    if (FromP2 && Item.LangtextUnchanged() && !Item.LangtextRaw.empty())
-        return Item.LangtextRaw;
-    if (Item.Langtext.empty())
-        return {};
-    return RichToRtf(Item.Langtext);
+    if (FromP2 && Item.LangtextUnchanged()) {
+        const std::u16string_view raw = P2LangtextRaw(Item);
+        if (!raw.empty())
+            return raw;
+    }
+    Scratch.clear();
+    if (!Item.Langtext.empty())
+        Scratch = RichToRtf(Item.Langtext);
+    return Scratch;
 }
 
-std::u16string TP2Writer::KurztextOut(const TGaebItem& Item) const
+std::u16string_view TP2Writer::KurztextOut(const TGaebItem& Item, std::u16string& Scratch) const
 {
-    if (FromP2 && Item.KurztextUnchanged() && !Item.KurztextRaw.empty())
-        return Item.KurztextRaw;
+    if (FromP2 && Item.KurztextUnchanged()) {
+        const std::u16string_view raw = P2KurztextRaw(Item);
+        if (!raw.empty())
+            return raw;
+    }
     // The file is Windows-1252; a short text with other characters goes as
     // RTF, whose \uN escapes keep them (the reader takes RTF short texts).
     if (!FitsCp1252(Item.Kurztext))
-        return RichToRtf(PlainTextToParas(Item.Kurztext));
-    return PlainValue(Item.Kurztext);
+        Scratch = RichToRtf(PlainTextToParas(Item.Kurztext));
+    else
+        Scratch = PlainValue(Item.Kurztext);
+    return Scratch;
 }
 
 void TP2Writer::WriteHeader()
@@ -390,7 +415,8 @@ void TP2Writer::WriteBereich(const TGaebItem& Item)
     BeginBlock(u"LVBereich");
     std::u16string oz = FormatP2000OZ(Item, Lens);
     WriteKey(u"OZ", Mode == wmAngebot ? TrimRightBlanks(std::move(oz)) : oz);
-    WriteKey(u"Bez", KurztextOut(Item));
+    std::u16string scratch;
+    WriteKey(u"Bez", KurztextOut(Item, scratch));
     const TP2Node* src = SourceNode(Item);
     if (Mode == wmSave && src) {
         CopyKeys(src, {u"OZ", u"Bez", u"Summe"});
@@ -480,8 +506,9 @@ void TP2Writer::WritePositionSave(const TGaebItem& Item)
     WritePrices(Item);
 
     const TP2Node* d = src ? src->Child(u"Beschreibung") : nullptr;
-    std::u16string l = LangtextOut(Item);
-    std::u16string k = KurztextOut(Item);
+    std::u16string lScratch, kScratch;
+    const std::u16string_view l = LangtextOut(Item, lScratch);
+    const std::u16string_view k = KurztextOut(Item, kScratch);
     if (d || !l.empty() || !k.empty()) {
         BeginBlock(u"Beschreibung");
         CopyKeys(d, {u"Kurztext", u"Langtext"});
@@ -509,9 +536,10 @@ void TP2Writer::WriteHinweis(const TGaebItem& Item)
         return;
     }
     if (src && SameTextAscii(src->Name, u"ZusText")) {
+        std::u16string scratch;
         BeginBlock(u"ZusText");
         CopyKeys(src, {u"Text"});
-        WriteKey(u"Text", LangtextOut(Item));
+        WriteKey(u"Text", LangtextOut(Item, scratch));
         EndBlock(u"ZusText");
         return;
     }
@@ -519,9 +547,10 @@ void TP2Writer::WriteHinweis(const TGaebItem& Item)
     BeginBlock(u"Hinweis");
     BeginBlock(u"Beschreibung");
     CopyKeys(d, {u"Kurztext", u"Langtext"});
-    WriteKey(u"Langtext", LangtextOut(Item));
+    std::u16string scratch;
+    WriteKey(u"Langtext", LangtextOut(Item, scratch));
     if (!Item.Kurztext.empty())
-        WriteKey(u"Kurztext", KurztextOut(Item));
+        WriteKey(u"Kurztext", KurztextOut(Item, scratch));
     if (d)
         for (const auto& child : d->Children)
             CopyNode(child.get());

@@ -27,8 +27,10 @@ private:
     void CopyKeys(const TP2Node* Node, TNames Excluded);
     void CopyNode(const TP2Node* Node);
     const TP2Node* SourceNode(const TGaebItem& Item) const;
-    std::u16string LangtextOut(const TGaebItem& Item) const;
-    std::u16string KurztextOut(const TGaebItem& Item) const;
+    // The texts to write: a view of the item's raw text, which is not copied
+    // (a text may be as long as its file), or of Scratch holding a new one.
+    std::u16string_view LangtextOut(const TGaebItem& Item, std::u16string& Scratch) const;
+    std::u16string_view KurztextOut(const TGaebItem& Item, std::u16string& Scratch) const;
 
     void WriteHeader();
     void WriteVergabe();

@@ -8,6 +8,7 @@
 #include "write/GaebEncode.h"
 
 #include <string>
+#include <vector>
 
 enum TGaebWriteMode {
     wmSave,    // the whole document
@@ -19,7 +20,13 @@ enum TGaebWriteMode {
 // The file is dated Stamp and replaces the target atomically (WriteFileAtomic);
 // raises EGaebError naming the file and the system's reason. The document is
 // not changed.
-void SaveGaebFile(const TGaebDoc& Doc, const std::string& FileName, TGaebWriteMode Mode, const TDateTime& Stamp);
+// Warnings, when given, receives what the file could not hold (characters a
+// GAEB 2000 file has no code for, written as "?").
+void SaveGaebFile(const TGaebDoc& Doc, const std::string& FileName, TGaebWriteMode Mode, const TDateTime& Stamp,
+    std::vector<std::u16string>* Warnings = nullptr);
+// The encoded bytes SaveGaebFile writes for that name, without touching the disk.
+TBytes GaebFileBytes(const TGaebDoc& Doc, const std::string& FileName, TGaebWriteMode Mode, const TDateTime& Stamp,
+    std::vector<std::u16string>* Warnings = nullptr);
 bool IsXmlFileName(const std::string& FileName);
 bool IsP2000FileName(const std::string& FileName);
 

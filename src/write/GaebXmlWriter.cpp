@@ -407,7 +407,7 @@ void TXmlWriter::WriteItem(const TGaebItem& Item)
     TRNo rno = SplitRNo(Item, Lens);
     if (Item.XmlSource) {
         std::u16string index = AttrText(pugi::xml_node(Item.XmlSource), "RNoIndex");
-        std::vector<std::u16string> parts = SplitOZ(Item.OZ);
+        std::vector<std::u16string_view> parts = SplitOZ(Item.OZ);
         if (!parts.empty() && index.size() == 1 && parts.back().size() > 1 && parts.back().back() == index[0])
             rno = {LastOZPart(parts.back().substr(0, parts.back().size() - 1)), index};
         else if (!parts.empty() && index.empty())

@@ -7,94 +7,132 @@
 #include "read/P2Node.h"
 #include "write/GaebEncode.h"
 
+#include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <map>
-#include <string_view>
+#include <optional>
 #include <vector>
 
 namespace {
 
-struct TCsvRecord {
-    int Line = 0; // line of the file where the record starts, 1-based
-    std::vector<std::string> Fields;
+// GAEB DA XML holds a unit price in 13 digits with 3 decimals and a total in
+// 13 digits with 2; GAEB 2000 takes no more.
+constexpr int kMaxPriceIntDigits = 10;
+constexpr double kMaxTotal = 1e11;
+// A faulty table is reported in full up to this many lines.
+constexpr std::size_t kMaxFaultLines = 50;
+// Cell texts in messages are cut here, so that one line stays readable.
+constexpr std::size_t kMaxCellInMessage = 40;
+
+const std::string kHowTo = "Schreiben Sie den Preis z. B. als 1234,50 oder 1.234,50 (oder 1234.50).";
+
+struct TFault {
+    int Line = 0;
+    int Col = 0; // 1-based; 0: the line as a whole
+    std::string Message;
 };
 
-// Splits CSV text into records; quoted fields may hold the separator, line
-// breaks and doubled quotes.
-std::vector<TCsvRecord> ParseCsv(std::string_view Text, char Sep)
+bool IsDigit(char16_t C)
 {
-    std::vector<TCsvRecord> records;
-    TCsvRecord rec;
-    std::string field;
-    int line = 1;
-    rec.Line = 1;
-    bool quoted = false, anyInRecord = false;
-    auto endField = [&] {
-        rec.Fields.push_back(std::move(field));
-        field.clear();
-    };
-    auto endRecord = [&] {
-        if (anyInRecord || !field.empty() || !rec.Fields.empty()) {
-            endField();
-            records.push_back(std::move(rec));
-        }
-        rec = TCsvRecord();
-        rec.Line = line;
-        anyInRecord = false;
-    };
-    for (std::size_t i = 0; i < Text.size(); ++i) {
-        char c = Text[i];
-        if (quoted) {
-            if (c == '"') {
-                if (i + 1 < Text.size() && Text[i + 1] == '"') {
-                    field += '"';
-                    ++i;
-                } else {
-                    quoted = false;
-                }
-            } else {
-                if (c == '\n')
-                    ++line;
-                field += c;
-            }
-            continue;
-        }
-        if (c == '"') {
-            quoted = true;
-            anyInRecord = true;
-        } else if (c == Sep) {
-            endField();
-            anyInRecord = true;
-        } else if (c == '\r' || c == '\n') {
-            if (c == '\r' && i + 1 < Text.size() && Text[i + 1] == '\n')
-                ++i;
-            ++line;
-            endRecord();
-        } else {
-            field += c;
-        }
+    return C >= u'0' && C <= u'9';
+}
+
+// The cell text in quotes, cut with an ellipsis and its line breaks shown as blanks.
+std::string Quoted(std::u16string_view S)
+{
+    std::u16string t(S.substr(0, kMaxCellInMessage));
+    for (char16_t& c : t)
+        if (c < u' ' || c == 0x7F)
+            c = u' ';
+    if (S.size() > kMaxCellInMessage)
+        t += u'\u2026';
+    return "\"" + U16ToUtf8(t) + "\"";
+}
+
+std::string Digits(std::u16string_view S)
+{
+    return U16ToUtf8(S);
+}
+
+// Whether Int is a German integer part with digit groups: 1 to 3 digits, then groups ".ddd".
+bool ValidGroups(std::u16string_view Int)
+{
+    std::size_t first = Int.find(u'.');
+    if (first == 0 || first > 3 || !AllDigits(Int.substr(0, first)))
+        return false;
+    std::size_t pos = first;
+    while (pos < Int.size()) {
+        if (Int[pos] != u'.' || pos + 4 > Int.size() || !AllDigits(Int.substr(pos + 1, 3)))
+            return false;
+        pos += 4;
     }
-    endRecord();
-    return records;
+    return true;
 }
 
-void CollectPositions(const std::vector<std::unique_ptr<TGaebItem>>& Items, std::vector<TGaebItem*>& Out)
+std::u16string WithoutDots(std::u16string_view S)
 {
-    for (const auto& item : Items) {
-        if (item->Kind == gkPosition)
-            Out.push_back(item.get());
-        CollectPositions(item->Children, Out);
-    }
+    std::u16string out;
+    for (char16_t c : S)
+        if (c != u'.')
+            out += c;
+    return out;
 }
 
-[[noreturn]] void FailAt(int Line, const std::string& What)
+bool Refuse(std::string& Why, std::string Text)
 {
-    throw EGaebError("Preisliste, Zeile " + std::to_string(Line) + ": " + What);
+    Why = std::move(Text);
+    return false;
 }
 
-std::string CsvField(const std::u16string& Value)
+// Characters up to U+0020 and the no-break space, as a spreadsheet pads cells.
+std::u16string_view TrimCell(std::u16string_view S)
 {
-    std::string s = U16ToUtf8(Value);
-    if (s.find_first_of(";\"\r\n") == std::string::npos && (s.empty() || (s.front() != ' ' && s.back() != ' ')))
+    while (!S.empty() && (S.front() <= u' ' || S.front() == u'\u00A0'))
+        S.remove_prefix(1);
+    while (!S.empty() && (S.back() <= u' ' || S.back() == u'\u00A0'))
+        S.remove_suffix(1);
+    return S;
+}
+
+bool IsFormulaStart(char16_t C)
+{
+    return C == u'=' || C == u'+' || C == u'-' || C == u'@';
+}
+
+// A spreadsheet runs a cell as a formula when it starts with one of the
+// formula characters, also behind blanks, or with TAB or CR.
+bool LooksLikeFormula(std::u16string_view S)
+{
+    if (S.empty())
+        return false;
+    if (S.front() == u'\t' || S.front() == u'\r')
+        return true;
+    std::size_t i = 0;
+    while (i < S.size() && (S[i] == u' ' || S[i] == u'\u00A0' || S[i] == u'\n'))
+        ++i;
+    return i < S.size() && IsFormulaStart(S[i]);
+}
+
+bool NeedsProtection(std::u16string_view S)
+{
+    // Texts that already start with "'" get one more, so the reader can tell
+    // them from protected ones.
+    std::size_t quotes = 0;
+    while (quotes < S.size() && S[quotes] == u'\'')
+        ++quotes;
+    return LooksLikeFormula(S.substr(quotes));
+}
+
+std::string CsvField(std::u16string_view Value)
+{
+    std::u16string v = ProtectCellText(Value);
+    // A quoted field ends on its own line: a line break inside a text becomes a blank.
+    for (char16_t& c : v)
+        if (c == u'\r' || c == u'\n')
+            c = u' ';
+    std::string s = U16ToUtf8(v);
+    if (s.find_first_of(";\"") == std::string::npos && (s.empty() || (s.front() != ' ' && s.back() != ' ')))
         return s;
     std::string out = "\"";
     for (char c : s) {
@@ -106,71 +144,398 @@ std::string CsvField(const std::u16string& Value)
     return out;
 }
 
+// One physical line split into fields. A quoted field must end on its line;
+// a quote inside an unquoted field or text behind a closing quote is an error,
+// as either shows a quote the writer did not mean.
+bool SplitLine(std::string_view Line, char Sep, std::vector<std::string>& Fields, int& BadCol, std::string& Why)
+{
+    Fields.clear();
+    std::size_t pos = 0;
+    int col = 1;
+    auto isBlank = [&](char c) { return c == ' ' || (c == '\t' && Sep != '\t'); };
+    for (;;) {
+        std::size_t j = pos;
+        while (j < Line.size() && isBlank(Line[j]))
+            ++j;
+        std::string field;
+        if (j < Line.size() && Line[j] == '"') {
+            std::size_t k = j + 1;
+            bool closed = false;
+            while (k < Line.size()) {
+                if (Line[k] == '"') {
+                    if (k + 1 < Line.size() && Line[k + 1] == '"') {
+                        field += '"';
+                        k += 2;
+                        continue;
+                    }
+                    closed = true;
+                    ++k;
+                    break;
+                }
+                field += Line[k++];
+            }
+            if (!closed) {
+                BadCol = col;
+                Why = "Das Anführungszeichen am Anfang des Feldes wird in dieser Zeile nicht geschlossen "
+                      "(ein Feld in Anführungszeichen darf keinen Zeilenumbruch enthalten).";
+                return false;
+            }
+            while (k < Line.size() && isBlank(Line[k]))
+                ++k;
+            if (k < Line.size() && Line[k] != Sep) {
+                BadCol = col;
+                Why = "Hinter dem schließenden Anführungszeichen steht noch Text; ein Anführungszeichen "
+                      "im Text wird verdoppelt (\"\").";
+                return false;
+            }
+            pos = k;
+        } else {
+            std::size_t end = Line.find(Sep, pos);
+            if (end == std::string_view::npos)
+                end = Line.size();
+            field.assign(Line.substr(pos, end - pos));
+            if (field.find('"') != std::string::npos) {
+                BadCol = col;
+                Why = "Anführungszeichen mitten im Feld: " + Quoted(Utf8ToU16(field)) +
+                      "; ein Feld mit Anführungszeichen steht ganz in Anführungszeichen, die inneren verdoppelt (\"\").";
+                return false;
+            }
+            pos = end;
+        }
+        Fields.push_back(std::move(field));
+        if (pos >= Line.size())
+            return true;
+        ++pos; // the separator
+        ++col;
+    }
+}
+
+void CollectPositions(const std::vector<std::unique_ptr<TGaebItem>>& Items, std::vector<TGaebItem*>& Out)
+{
+    for (const auto& item : Items) {
+        if (item->Kind == gkPosition)
+            Out.push_back(item.get());
+        CollectPositions(item->Children, Out);
+    }
+}
+
+// The digits of an OZ without separators and leading zeros: what a spreadsheet
+// keeps of "01.010" when it reads it as the number 1010.
+std::u16string NumberForm(std::u16string_view OZ)
+{
+    std::u16string d;
+    for (char16_t c : OZ) {
+        if (IsDigit(c))
+            d += c;
+        else if (c != u'.' && c != u' ')
+            return {};
+    }
+    std::size_t nz = d.find_first_not_of(u'0');
+    return nz == std::u16string::npos ? std::u16string() : d.substr(nz);
+}
+
+std::string UnknownOZ(std::u16string_view OZ, const std::vector<TGaebItem*>& Positions)
+{
+    std::string msg = "Die OZ " + Quoted(OZ) + " gibt es im LV nicht.";
+    bool numeric = !OZ.empty();
+    for (char16_t c : OZ)
+        numeric = numeric && (IsDigit(c) || c == u',' || c == u'.');
+    if (!numeric)
+        return msg;
+    std::u16string meant;
+    if (AllDigits(OZ)) {
+        const std::u16string key = NumberForm(OZ);
+        for (const TGaebItem* p : Positions) {
+            if (!key.empty() && NumberForm(Trim(p->OZ)) == key) {
+                meant = Trim(p->OZ);
+                break;
+            }
+        }
+    }
+    msg += " Hat das Tabellenprogramm sie als Zahl gelesen";
+    if (!meant.empty())
+        msg += " (gemeint ist wohl " + Quoted(meant) + ")";
+    msg += "? Dann die Spalte OZ beim Öffnen der CSV-Datei als Text einlesen lassen.";
+    return msg;
+}
+
+std::string FormatFaults(std::vector<TFault> Faults, const std::vector<std::u16string>& Header)
+{
+    std::string out;
+    const std::size_t shown = std::min(Faults.size(), kMaxFaultLines);
+    for (std::size_t i = 0; i < shown; ++i) {
+        const TFault& f = Faults[i];
+        std::string line = "Zeile " + std::to_string(f.Line);
+        if (f.Col > 0) {
+            line += ", Spalte " + std::to_string(f.Col);
+            const auto col = static_cast<std::size_t>(f.Col - 1);
+            if (col < Header.size() && !Header[col].empty())
+                line += " (" + U16ToUtf8(Header[col]) + ")";
+        }
+        out += "\n" + line + ": " + f.Message;
+    }
+    if (Faults.size() > shown)
+        out += "\n\u2026 und " + std::to_string(Faults.size() - shown) + " weitere Fehler.";
+    return out;
+}
+
+struct TChange {
+    const std::vector<TGaebItem*>* Items;
+    std::optional<double> EP; // none: remove the price
+};
+
+// The faults and changes of a whole table; Header gets the column names.
+std::vector<TFault> ReadTable(
+    TGaebDoc& Doc, std::string_view Text, std::vector<std::u16string>& Header, std::vector<TChange>& Changes,
+    std::map<std::u16string, std::vector<TGaebItem*>>& ByOZ, std::vector<TGaebItem*>& Positions)
+{
+    std::vector<TFault> faults;
+    if (Text.starts_with("\xEF\xBB\xBF"))
+        Text.remove_prefix(3);
+
+    // Physical lines with their numbers; CR LF, CR and LF end a line.
+    struct TLine {
+        int No;
+        std::string_view Text;
+    };
+    std::vector<TLine> lines;
+    int no = 1;
+    std::size_t pos = 0;
+    while (pos < Text.size()) {
+        std::size_t end = Text.find_first_of("\r\n", pos);
+        if (end == std::string_view::npos)
+            end = Text.size();
+        lines.push_back({no++, Text.substr(pos, end - pos)});
+        pos = end;
+        if (pos < Text.size() && Text[pos] == '\r' && pos + 1 < Text.size() && Text[pos + 1] == '\n')
+            ++pos;
+        ++pos;
+    }
+    auto blank = [](std::string_view L) { return L.find_first_not_of(" \t") == std::string_view::npos; };
+    std::size_t first = 0;
+    while (first < lines.size() && blank(lines[first].Text))
+        ++first;
+    if (first == lines.size()) {
+        faults.push_back({1, 0, "Die Kopfzeile mit den Spalten OZ und EP fehlt."});
+        return faults;
+    }
+
+    const std::string_view headLine = lines[first].Text;
+    const char sep = headLine.find(';') != std::string_view::npos    ? ';'
+                     : headLine.find('\t') != std::string_view::npos ? '\t'
+                                                                       : ',';
+    std::vector<std::string> fields;
+    int badCol = 0;
+    std::string why;
+    if (!SplitLine(headLine, sep, fields, badCol, why)) {
+        faults.push_back({lines[first].No, badCol, why});
+        return faults;
+    }
+    int colOZ = -1, colEP = -1;
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        Header.push_back(Trim(Utf8ToU16(fields[i])));
+        if (colOZ < 0 && SameTextAscii(Header.back(), u"OZ"))
+            colOZ = static_cast<int>(i);
+        else if (colEP < 0 && SameTextAscii(Header.back(), u"EP"))
+            colEP = static_cast<int>(i);
+    }
+    if (colOZ < 0 || colEP < 0) {
+        faults.push_back({lines[first].No, 0, "Die Kopfzeile nennt die Spalten OZ und EP nicht."});
+        return faults;
+    }
+
+    CollectPositions(Doc.Items, Positions);
+    for (TGaebItem* p : Positions)
+        ByOZ[Trim(p->OZ)].push_back(p);
+
+    std::map<std::u16string, int> seen;
+    for (std::size_t l = first + 1; l < lines.size(); ++l) {
+        const TLine& line = lines[l];
+        if (blank(line.Text))
+            continue;
+        if (!SplitLine(line.Text, sep, fields, badCol, why)) {
+            faults.push_back({line.No, badCol, why});
+            continue;
+        }
+        auto cell = [&](int Col) {
+            return static_cast<std::size_t>(Col) < fields.size()
+                       ? std::u16string(TrimCell(ProtectedCellText(TrimCell(Utf8ToU16(fields[Col])))))
+                       : std::u16string();
+        };
+        const std::u16string oz = cell(colOZ);
+        const std::u16string ep = cell(colEP);
+        bool anyText = false;
+        for (const std::string& f : fields)
+            anyText = anyText || !TrimCell(Utf8ToU16(f)).empty();
+        if (!anyText)
+            continue;
+        if (fields.size() > Header.size()) {
+            const std::string sepName = sep == ';' ? "\";\"" : sep == ',' ? "\",\"" : "TAB";
+            faults.push_back({line.No, static_cast<int>(Header.size()) + 1,
+                "Die Zeile hat " + std::to_string(fields.size()) + " Felder, die Kopfzeile nur " +
+                    std::to_string(Header.size()) + ". Steht ein " + sepName +
+                    " ohne Anführungszeichen in einem Text oder Preis?"});
+            continue;
+        }
+        if (oz.empty()) {
+            if (!ep.empty())
+                faults.push_back({line.No, colOZ + 1, "Die OZ fehlt."});
+            continue;
+        }
+        auto found = ByOZ.find(oz);
+        if (found == ByOZ.end()) {
+            faults.push_back({line.No, colOZ + 1, UnknownOZ(oz, Positions)});
+            continue;
+        }
+        auto [it, fresh] = seen.emplace(oz, line.No);
+        if (!fresh) {
+            faults.push_back({line.No, colOZ + 1,
+                "Die OZ " + Quoted(oz) + " steht schon in Zeile " + std::to_string(it->second) + "."});
+            continue;
+        }
+        if (static_cast<std::size_t>(colEP) >= fields.size()) {
+            faults.push_back({line.No, colEP + 1,
+                "Die Zeile endet vor der Spalte EP; für \"kein Preis\" bleibt das Feld leer, die Trennzeichen stehen trotzdem."});
+            continue;
+        }
+        if (ep.empty()) {
+            Changes.push_back({&found->second, std::nullopt});
+            continue;
+        }
+        double value = 0;
+        if (!ParseCsvPrice(ep, value, why)) {
+            faults.push_back({line.No, colEP + 1, why});
+            continue;
+        }
+        bool fits = true;
+        for (const TGaebItem* item : found->second)
+            fits = fits && !(item->HasMenge && std::abs(value * item->Menge) >= kMaxTotal);
+        if (!fits) {
+            faults.push_back({line.No, colEP + 1,
+                "Der Preis " + Quoted(ep) + " mal der Menge ergibt einen Gesamtbetrag, den GAEB nicht fassen kann "
+                "(höchstens 11 Stellen vor dem Komma)."});
+            continue;
+        }
+        Changes.push_back({&found->second, value});
+    }
+    return faults;
+}
+
 } // namespace
+
+bool ParseCsvPrice(std::u16string_view Text, double& Value, std::string& Why)
+{
+    Value = 0;
+    std::u16string_view t = TrimCell(Text);
+    const std::string shown = Quoted(t);
+    // A currency sign or code behind (or before) the amount is the spreadsheet's cell format.
+    for (std::u16string_view unit : {u"\u20AC", u"EUR"}) {
+        if (t.size() > unit.size() && SameTextAscii(t.substr(t.size() - unit.size()), unit))
+            t = TrimCell(t.substr(0, t.size() - unit.size()));
+        else if (t.size() > unit.size() && SameTextAscii(t.substr(0, unit.size()), unit))
+            t = TrimCell(t.substr(unit.size()));
+    }
+    if (t.empty())
+        return Refuse(Why, "Der Preis " + shown + " enthält keine Zahl. " + kHowTo);
+    if (t.front() == u'-')
+        return Refuse(Why, "Der Preis " + shown + " ist negativ; ein Einheitspreis ist 0 oder größer.");
+    if (t.front() == u'+')
+        return Refuse(Why, "Der Preis " + shown + " hat ein Vorzeichen. " + kHowTo);
+    bool hasDigit = false;
+    for (char16_t c : t) {
+        if (IsDigit(c)) {
+            hasDigit = true;
+        } else if ((c == u'e' || c == u'E') && hasDigit) {
+            return Refuse(Why, "Der Preis " + shown + " ist mit Exponent geschrieben; schreiben Sie ihn aus. " + kHowTo);
+        } else if (c == u' ' || c == u'\u00A0' || c == u'\'' || c == u'\u202F') {
+            return Refuse(Why, "Der Preis " + shown + " hat Leerzeichen oder Apostrophe zwischen den Ziffern. " + kHowTo);
+        } else if (c != u'.' && c != u',') {
+            return Refuse(Why, "Der Preis " + shown + " ist keine Zahl. " + kHowTo);
+        }
+    }
+    if (!hasDigit)
+        return Refuse(Why, "Der Preis " + shown + " ist keine Zahl. " + kHowTo);
+
+    const std::size_t commas = static_cast<std::size_t>(std::count(t.begin(), t.end(), u','));
+    const std::size_t dots = static_cast<std::size_t>(std::count(t.begin(), t.end(), u'.'));
+    std::u16string_view intPart = t, frac;
+    if (commas > 1)
+        return Refuse(Why, "Der Preis " + shown + " hat mehr als ein Komma. " + kHowTo);
+    if (commas == 1) {
+        const std::size_t comma = t.find(u',');
+        intPart = t.substr(0, comma);
+        frac = t.substr(comma + 1);
+        if (frac.find(u'.') != std::u16string_view::npos)
+            return Refuse(Why, "Der Preis " + shown + " mischt Komma und Punkt (Punkt hinter dem Komma). " + kHowTo);
+        if (dots > 0 && !ValidGroups(intPart))
+            return Refuse(Why, "Im Preis " + shown + " stehen die Tausenderpunkte an falscher Stelle (richtig: 1.234.567,50). " + kHowTo);
+    } else if (dots == 1) {
+        const std::size_t dot = t.find(u'.');
+        intPart = t.substr(0, dot);
+        frac = t.substr(dot + 1);
+        if (frac.size() == 3 && AllDigits(frac) && AllDigits(intPart)) {
+            std::u16string decimal(frac);
+            while (!decimal.empty() && decimal.back() == u'0')
+                decimal.pop_back();
+            const std::string asDecimal = Digits(intPart) + (decimal.empty() ? "" : "," + Digits(decimal));
+            return Refuse(Why, "Der Preis " + shown + " ist nicht eindeutig: " + Digits(intPart) + Digits(frac) +
+                                   " oder " + asDecimal + "? Schreiben Sie " + Digits(intPart) + Digits(frac) + " oder " +
+                                   asDecimal + ".");
+        }
+    } else if (dots > 1) {
+        if (!ValidGroups(t))
+            return Refuse(Why, "Im Preis " + shown + " stehen die Punkte an falscher Stelle (richtig: 1.234.567 oder 1.234.567,50). " + kHowTo);
+    }
+    const std::u16string digits = WithoutDots(intPart);
+    if (digits.empty() || !AllDigits(digits))
+        return Refuse(Why, "Im Preis " + shown + " fehlt die Ziffer vor dem Komma. " + kHowTo);
+    if ((commas == 1 || dots == 1) && frac.empty())
+        return Refuse(Why, "Im Preis " + shown + " fehlen die Ziffern nach dem Komma. " + kHowTo);
+    if (!frac.empty() && !AllDigits(frac))
+        return Refuse(Why, "Der Preis " + shown + " ist keine Zahl. " + kHowTo);
+    if (frac.size() > 3)
+        return Refuse(Why, "Der Preis " + shown + " hat mehr als drei Nachkommastellen; GAEB-Einheitspreise haben höchstens drei.");
+    const std::size_t significant = digits.find_first_not_of(u'0');
+    if (significant != std::u16string::npos && digits.size() - significant > kMaxPriceIntDigits)
+        return Refuse(Why, "Der Preis " + shown + " ist zu groß; ein Einheitspreis hat in GAEB höchstens " +
+                               std::to_string(kMaxPriceIntDigits) + " Stellen vor dem Komma.");
+
+    const std::string plain = Digits(digits) + (frac.empty() ? "" : "." + Digits(frac));
+    auto [ptr, ec] = std::from_chars(plain.data(), plain.data() + plain.size(), Value);
+    if (ec != std::errc() || ptr != plain.data() + plain.size())
+        return Refuse(Why, "Der Preis " + shown + " ist keine Zahl. " + kHowTo);
+    return true;
+}
+
+std::u16string ProtectCellText(std::u16string_view Text)
+{
+    return NeedsProtection(Text) ? u'\'' + std::u16string(Text) : std::u16string(Text);
+}
+
+std::u16string ProtectedCellText(std::u16string_view Cell)
+{
+    if (!Cell.empty() && Cell.front() == u'\'' && NeedsProtection(Cell.substr(1)))
+        return std::u16string(Cell.substr(1));
+    return std::u16string(Cell);
+}
 
 void ApplyPriceCsv(TGaebDoc& Doc, const std::string& CsvText)
 {
-    std::string_view text(CsvText);
-    if (text.starts_with("\xEF\xBB\xBF"))
-        text.remove_prefix(3);
-    std::string_view firstLine = text.substr(0, text.find_first_of("\r\n"));
-    const char sep = firstLine.find(';') != std::string_view::npos ? ';' : ',';
-    std::vector<TCsvRecord> records = ParseCsv(text, sep);
-    if (records.empty())
-        FailAt(1, "Die Kopfzeile mit den Spalten OZ und EP fehlt.");
-
-    int colOZ = -1, colEP = -1;
-    const TCsvRecord& header = records.front();
-    for (std::size_t i = 0; i < header.Fields.size(); ++i) {
-        std::u16string name = Trim(Utf8ToU16(header.Fields[i]));
-        if (colOZ < 0 && SameTextAscii(name, u"OZ"))
-            colOZ = static_cast<int>(i);
-        else if (colEP < 0 && SameTextAscii(name, u"EP"))
-            colEP = static_cast<int>(i);
-    }
-    if (colOZ < 0 || colEP < 0)
-        FailAt(header.Line, "Die Kopfzeile nennt die Spalten OZ und EP nicht.");
-
-    std::vector<TGaebItem*> positions;
-    CollectPositions(Doc.Items, positions);
-    std::map<std::u16string, std::vector<TGaebItem*>> byOZ;
-    for (TGaebItem* p : positions)
-        byOZ[Trim(p->OZ)].push_back(p);
-
-    // Check every row first, so that a faulty file changes nothing.
-    struct TChange {
-        std::vector<TGaebItem*> Items;
-        double EP;
-    };
+    std::vector<std::u16string> header;
     std::vector<TChange> changes;
-    std::map<std::u16string, int> seen;
-    for (std::size_t r = 1; r < records.size(); ++r) {
-        const TCsvRecord& rec = records[r];
-        auto field = [&](int col) {
-            return static_cast<std::size_t>(col) < rec.Fields.size() ? Trim(Utf8ToU16(rec.Fields[col])) : std::u16string();
-        };
-        std::u16string oz = field(colOZ);
-        std::u16string ep = field(colEP);
-        if (oz.empty() && ep.empty())
-            continue;
-        auto found = byOZ.find(oz);
-        if (found == byOZ.end())
-            FailAt(rec.Line, "Die OZ \"" + U16ToUtf8(oz) + "\" gibt es im LV nicht.");
-        auto [it, fresh] = seen.emplace(oz, rec.Line);
-        if (!fresh)
-            FailAt(rec.Line, "Die OZ \"" + U16ToUtf8(oz) + "\" steht schon in Zeile " + std::to_string(it->second) + ".");
-        if (ep.empty())
-            continue;
-        double value = 0;
-        if (!ParseGaebNumber(ep, value))
-            FailAt(rec.Line, "Der Preis \"" + U16ToUtf8(ep) + "\" ist keine Zahl.");
-        if (value < 0)
-            FailAt(rec.Line, "Der Preis \"" + U16ToUtf8(ep) + "\" ist negativ.");
-        changes.push_back({found->second, value});
-    }
+    std::map<std::u16string, std::vector<TGaebItem*>> byOZ;
+    std::vector<TGaebItem*> positions;
+    std::vector<TFault> faults = ReadTable(Doc, CsvText, header, changes, byOZ, positions);
+    // Every row is checked first, so that a faulty table changes nothing.
+    if (!faults.empty())
+        throw EGaebError("Die Preisdatei enthält Fehler:" + FormatFaults(std::move(faults), header));
     for (const TChange& c : changes) {
-        for (TGaebItem* item : c.Items)
-            item->SetEP(c.EP);
+        for (TGaebItem* item : *c.Items) {
+            if (c.EP)
+                item->SetEP(*c.EP);
+            else if (item->HasEP)
+                item->ClearEP(); // a total price the file gave without a unit price stays
+        }
     }
 }
 
@@ -180,7 +545,11 @@ void LoadPriceCsvFile(TGaebDoc& Doc, const std::string& FileName)
     try {
         ApplyPriceCsv(Doc, bytes);
     } catch (const EGaebError& e) {
-        throw EGaebError("Die Datei \"" + FileName + "\" enthält einen Fehler: " + e.what());
+        std::string msg = e.what();
+        const std::string intro = "Die Preisdatei ";
+        if (msg.starts_with(intro))
+            msg.insert(intro.size(), "\"" + FileName + "\" ");
+        throw EGaebError(msg);
     }
 }
 
@@ -195,12 +564,12 @@ std::string PriceCsvTemplate(const TGaebDoc& Doc)
         out += CsvField(p->Kurztext);
         out += ';';
         if (p->HasMenge)
-            out += U16ToUtf8(FormatGrouped(p->Menge, 3));
+            out += CsvField(FormatGrouped(p->Menge, 3));
         out += ';';
         out += CsvField(p->ME);
         out += ';';
         if (p->HasEP)
-            out += U16ToUtf8(FormatGrouped(p->EP, PriceDecimals(p->EP)));
+            out += CsvField(FormatGrouped(p->EP, PriceDecimals(p->EP)));
         out += "\r\n";
     }
     return out;

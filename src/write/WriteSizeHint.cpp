@@ -1,5 +1,9 @@
 #include "write/WriteSizeHint.h"
 
+#include "read/GaebP2000.h"
+
+#include <algorithm>
+
 namespace {
 
 // Markup, keys and numbers around each item in either format.
@@ -18,12 +22,25 @@ std::size_t TextSize(const TRichText& Paras)
     return n;
 }
 
-std::size_t ItemsSize(const std::vector<std::unique_ptr<TGaebItem>>& Items)
+// A raw text as written: each of its lines gets the indentation of its key
+// (the blocks above the item, the item's block and its description) and a
+// line end.
+std::size_t RawSize(std::u16string_view Raw, std::size_t Depth)
+{
+    if (Raw.empty())
+        return 0;
+    const std::size_t lines = 1 + static_cast<std::size_t>(std::count(Raw.begin(), Raw.end(), u'\n'));
+    return Raw.size() + lines * (2 * (Depth + 6) + 2);
+}
+
+std::size_t ItemsSize(const std::vector<std::unique_ptr<TGaebItem>>& Items, std::size_t Depth)
 {
     std::size_t n = 0;
     for (const auto& item : Items) {
-        n += kPerItem + 2 * item->Kurztext.size() + item->KurztextRaw.size() + item->LangtextRaw.size()
-            + TextSize(item->Langtext) + ItemsSize(item->Children);
+        // A raw text is written in place of the text it stands for, never beside it.
+        const std::size_t langRaw = RawSize(P2LangtextRaw(*item), Depth);
+        n += kPerItem + std::max(item->Kurztext.size(), RawSize(P2KurztextRaw(*item), Depth))
+            + (langRaw == 0 ? TextSize(item->Langtext) : langRaw) + ItemsSize(item->Children, Depth + 1);
     }
     return n;
 }
@@ -32,5 +49,5 @@ std::size_t ItemsSize(const std::vector<std::unique_ptr<TGaebItem>>& Items)
 
 std::size_t EstimateWrittenSize(const TGaebDoc& Doc)
 {
-    return 4096 + Doc.XmlOwnRaw.size() + Doc.XmlAddTextRaw.size() + TextSize(Doc.Vorbemerkungen) + ItemsSize(Doc.Items);
+    return 4096 + Doc.XmlOwnRaw.size() + Doc.XmlAddTextRaw.size() + TextSize(Doc.Vorbemerkungen) + ItemsSize(Doc.Items, 0);
 }

@@ -362,3 +362,27 @@ TEST_F(EditorCommands, WarningsOfTheReaderAreShownAfterOpening)
     EXPECT_EQ(Host.Messages[0].Type, TDlgType::Warning);
     EXPECT_NE(Host.Messages[0].Text.find(doc->LoadWarnings[0]), std::u16string::npos);
 }
+
+TEST_F(EditorCommands, PdfWithAPictureTooLargeSaysSo)
+{
+    Open(std::string(BRISOLT_SOURCE_DIR) + "/fuzz/seeds/report/picture_too_large.p83");
+    Host.AnswerFile(Dir + "/LV.pdf");
+    Editor.CmdPdf();
+    ASSERT_EQ(Host.Messages.size(), 1u) << Messages();
+    EXPECT_EQ(Host.Messages[0].Type, TDlgType::Warning);
+    EXPECT_TRUE(Host.Messages[0].Text.starts_with(U("Das PDF wurde erstellt, aber nicht alles konnte gedruckt werden:\r\n")));
+    EXPECT_NE(Host.Messages[0].Text.find(U("zu groß")), std::u16string::npos);
+    EXPECT_EQ(Host.Opened.size(), 1u);
+}
+
+TEST_F(EditorCommands, SaveNamesWhatGaeb2000CannotHold)
+{
+    AppSettings.BieterName1 = u"\u0141\u00F3d\u017A Bau";
+    Open(Tender);
+    ASSERT_TRUE(Editor.SaveTo(Dir + "/LV.P83"));
+    ASSERT_EQ(Host.Messages.size(), 1u);
+    EXPECT_EQ(Host.Messages[0].Type, TDlgType::Warning);
+    EXPECT_EQ(Host.Messages[0].Text, U("Die Datei wurde gespeichert, aber nicht alles ließ sich darin schreiben:\r\n"
+                                       "Zeichen, die eine GAEB-2000-Datei nicht darstellen kann, stehen in ihr als „?“: „Ł“, „ź“."));
+    EXPECT_FALSE(Editor.Modified());
+}

@@ -152,7 +152,7 @@ TEST(FileSystem, WriteFileAtomicReplacesOnlyRegularFilesInOneStep)
                 fs::create_directories(D + "/Ordner.X83/inhalt");
                 return D + "/Ordner.X83";
             },
-            "Die Datei \"%s\" kann nicht ersetzt werden: Der Name bezeichnet einen Ordner.",
+            "Die Datei \"%s\" kann nicht ersetzt werden: Ist ein Verzeichnis.",
             [](const std::string& D) { EXPECT_TRUE(fs::is_directory(D + "/Ordner.X83/inhalt")); },
             {"Ordner.X83"}},
         {"read-only file is kept",
@@ -161,17 +161,17 @@ TEST(FileSystem, WriteFileAtomicReplacesOnlyRegularFilesInOneStep)
                 ::chmod((D + "/LV.P84").c_str(), 0444);
                 return D + "/LV.P84";
             },
-            "Die Datei \"%s\" kann nicht gelöscht werden: Zugriff verweigert.",
+            "Die Datei \"%s\" kann nicht gelöscht werden: Keine Berechtigung.",
             [](const std::string& D) { EXPECT_EQ(Read(D + "/LV.P84"), "alt"); },
             {"LV.P84"}},
         {"missing folder",
             [](const std::string& D) { return D + "/fehlt/LV.X83"; },
-            "Die Datei \"%s\" kann nicht erstellt werden: Das System kann die angegebene Datei nicht finden.",
+            "Die Datei \"%s\" kann nicht erstellt werden: Datei oder Verzeichnis nicht gefunden.",
             nullptr,
             {}},
         {"empty name",
             [](const std::string&) { return std::string(); },
-            "Die Datei \"%s\" kann nicht erstellt werden: Das System kann die angegebene Datei nicht finden.",
+            "Die Datei \"%s\" kann nicht erstellt werden: Datei oder Verzeichnis nicht gefunden.",
             nullptr,
             {}},
     };
@@ -203,7 +203,7 @@ TEST(FileSystem, WriteFileAtomicLeavesNothingInAFolderItCannotWrite)
         WriteFileAtomic(dir + "/LV.P83", "neu");
         ADD_FAILURE() << "no error";
     } catch (const EGaebError& e) {
-        EXPECT_EQ(std::string(e.what()), "Die Datei \"" + dir + "/LV.P83\" kann nicht erstellt werden: Zugriff verweigert.");
+        EXPECT_EQ(std::string(e.what()), "Die Datei \"" + dir + "/LV.P83\" kann nicht erstellt werden: Keine Berechtigung.");
     }
     fs::permissions(dir, fs::perms::owner_all);
     EXPECT_EQ(Names(dir), std::vector<std::string> {"LV.P83"});

@@ -7,9 +7,14 @@
 
 #include <zlib.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace reporttest {
 
@@ -48,6 +53,80 @@ inline TBytes MakeGrayPng(int W, int H, int Shade = 128)
     PutBE32(ihdr, static_cast<unsigned long>(W));
     PutBE32(ihdr, static_cast<unsigned long>(H));
     ihdr += std::string("\x08\x00\x00\x00\x00", 5); // 8-bit gray, no interlace
+    PutChunk(png, "IHDR", ihdr);
+    PutChunk(png, "IDAT", z);
+    PutChunk(png, "IEND", "");
+    return png;
+}
+
+// A PNG of any colour type, bit depth and interlace mode whose sample c of
+// pixel (x, y) is Sample(x, y, c), cut to the depth; without Sample every
+// sample is 0. Row r of the file (counted over all passes) uses filter
+// (r + 4) % 5: five rows exercise every filter, the first one Paeth.
+inline TBytes MakePng(int ColorType, int Depth, int W, int H, bool Interlaced,
+    const std::function<unsigned(int X, int Y, int C)>& Sample = nullptr)
+{
+    const int channels = ColorType == 2 ? 3 : ColorType == 4 ? 2 : ColorType == 6 ? 4 : 1;
+    const std::size_t bpp = static_cast<std::size_t>(channels * Depth);
+    const std::size_t d = std::max<std::size_t>(1, bpp / 8);
+    const unsigned mask = Depth == 16 ? 0xFFFF : (1u << Depth) - 1;
+    static const int adam7[7][4] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4}, {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
+    static const int whole[1][4] = {{0, 0, 1, 1}};
+    TBytes filtered;
+    int rowNo = 0;
+    for (const auto& p : Interlaced ? std::span<const int[4]>(adam7) : std::span<const int[4]>(whole)) {
+        const int pw = (W - p[0] + p[2] - 1) / p[2], ph = (H - p[1] + p[3] - 1) / p[3];
+        if (pw <= 0 || ph <= 0)
+            continue;
+        const std::size_t rowLen = (static_cast<std::size_t>(pw) * bpp + 7) / 8;
+        std::vector<unsigned char> prev(rowLen, 0), raw(rowLen);
+        for (int r = 0; r < ph; ++r) {
+            std::fill(raw.begin(), raw.end(), 0);
+            if (Sample)
+                for (int i = 0; i < pw; ++i)
+                    for (int c = 0; c < channels; ++c) {
+                        const unsigned v = Sample(p[0] + i * p[2], p[1] + r * p[3], c) & mask;
+                        const std::size_t bit = (static_cast<std::size_t>(i) * channels + c) * Depth;
+                        if (Depth == 16) {
+                            raw[bit / 8] = static_cast<unsigned char>(v >> 8);
+                            raw[bit / 8 + 1] = static_cast<unsigned char>(v);
+                        } else {
+                            raw[bit / 8] |= static_cast<unsigned char>(v << (8 - bit % 8 - Depth));
+                        }
+                    }
+            const int f = (rowNo++ + 4) % 5;
+            filtered += static_cast<char>(f);
+            for (std::size_t j = 0; j < rowLen; ++j) {
+                const int a = j >= d ? raw[j - d] : 0, b = prev[j], c = j >= d ? prev[j - d] : 0;
+                int pred = 0;
+                if (f == 1)
+                    pred = a;
+                else if (f == 2)
+                    pred = b;
+                else if (f == 3)
+                    pred = (a + b) / 2;
+                else if (f == 4) {
+                    const int q = a + b - c, pa = std::abs(q - a), pb = std::abs(q - b), pc = std::abs(q - c);
+                    pred = pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+                }
+                filtered += static_cast<char>(raw[j] - pred);
+            }
+            prev.swap(raw);
+        }
+    }
+    uLongf len = compressBound(static_cast<uLong>(filtered.size()));
+    TBytes z(len, '\0');
+    compress(reinterpret_cast<Bytef*>(z.data()), &len, reinterpret_cast<const Bytef*>(filtered.data()),
+        static_cast<uLong>(filtered.size()));
+    z.resize(len);
+    TBytes png = "\x89PNG\r\n\x1a\n";
+    TBytes ihdr;
+    PutBE32(ihdr, static_cast<unsigned long>(W));
+    PutBE32(ihdr, static_cast<unsigned long>(H));
+    ihdr += static_cast<char>(Depth);
+    ihdr += static_cast<char>(ColorType);
+    ihdr += std::string("\0\0", 2);
+    ihdr += static_cast<char>(Interlaced ? 1 : 0);
     PutChunk(png, "IHDR", ihdr);
     PutChunk(png, "IDAT", z);
     PutChunk(png, "IEND", "");

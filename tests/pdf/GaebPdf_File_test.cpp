@@ -262,6 +262,27 @@ TEST_F(ReportFile, SampleTenders)
     }
 }
 
+TEST_F(ReportFile, PictureAboveThePixelLimitIsAPlaceholderAndAWarning)
+{
+    auto d = SampleTender();
+    TGaebItem* p = d->Items[1]->Children[0].get();
+    p->Langtext.push_back(ImagePara(MakePng(0, 1, 7'072, 7'071, false)));
+    p->Langtext.push_back(ImagePara(MakeGrayPng(40, 30)));
+    const std::string file = Dir + "/report.pdf";
+    std::vector<std::u16string> warnings = {u"aus dem Laden"};
+    CreateLvPdf(*d, file, u"tender.P83", true, reporttest::ReportStamp, &warnings);
+    ASSERT_EQ(warnings.size(), 2u) << "appended to what the caller had";
+    EXPECT_EQ(S8(warnings[1]).rfind("Position 02.0010: Ein Bild mit 7072 × 7071 Pixeln ist zu groß", 0), 0u);
+    std::string out, text;
+    EXPECT_EQ(RunCommand("qpdf --check '" + file + "' 2>&1", out), 0) << out;
+    ASSERT_EQ(RunCommand("pdftotext -enc UTF-8 '" + file + "' - 2>&1", text), 0) << text;
+    EXPECT_NE(text.find("Bild zu groß"), std::string::npos) << text;
+    const std::string pdf = ReadWholeFile(file);
+    const std::size_t image = pdf.find("/Subtype /Image");
+    EXPECT_NE(image, std::string::npos) << "the small picture is embedded";
+    EXPECT_EQ(pdf.find("/Subtype /Image", image + 1), std::string::npos) << "and only that one";
+}
+
 TEST_F(ReportFile, UnwritableTargetRaisesAndLeavesNoFile)
 {
     TGaebDoc d;

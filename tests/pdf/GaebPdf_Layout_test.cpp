@@ -141,6 +141,37 @@ TEST(ReportWrap, UnusablePictureBecomesItalicNote)
     EXPECT_EQ(S8(lines[0].OZ), "01.0010");
 }
 
+TEST(ReportWrap, PictureAboveThePixelLimitBecomesAGreyBoxAndOneWarning)
+{
+    // 7072 x 7071 pixels: just above 50 megapixels. The same picture twice warns once.
+    const TBytes big = MakePng(0, 1, 7'072, 7'071, false);
+    TGaebDoc doc;
+    TGaebItem* p = AddPos(doc, nullptr, u"01.0010", u"", 1, u"St");
+    p->Langtext = {ImagePara(big), ImagePara(big)};
+    TReport r(doc, u"", false, reporttest::ReportStamp);
+    TLines lines = r.PositionLines(*p);
+    ASSERT_EQ(lines.size(), 3u);
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(lines[i].Kind, lkImage);
+        EXPECT_EQ(lines[i].Img, -1);
+        EXPECT_NEAR(lines[i].ImgW, 450, 0.001);
+        EXPECT_NEAR(lines[i].ImgH, 449.936f, 0.001);
+    }
+    EXPECT_EQ(S8(lines[0].OZ), "01.0010");
+    EXPECT_EQ(r.Pdf->ImageCount(), 0);
+    ASSERT_EQ(r.Warnings.size(), 1u);
+    EXPECT_EQ(S8(r.Warnings[0]), "Position 01.0010: Ein Bild mit 7072 × 7071 Pixeln ist zu groß "
+                                 "(höchstens 50 Megapixel) und steht im PDF nur als Platzhalter.");
+
+    r.NewPage();
+    r.PlaceBlock(lines, false);
+    const std::string& content = r.Pdf->Page(0).Content;
+    EXPECT_NE(content.find("0.85 g 100 310.954 450 449.936 re f 0 g\n"), std::string::npos) << content;
+    EXPECT_NE(content.find("(Bild zu gro\\337) Tj"), std::string::npos) << content;
+    EXPECT_EQ(content.find(" Do "), std::string::npos);
+}
+
 // Lines of the given kinds and heights.
 TLines Block(const std::vector<std::pair<TLineKind, float>>& KindsAndHeights)
 {

@@ -3,8 +3,10 @@
 #include "model/Clock.h"
 #include "model/FileSystem.h"
 #include "model/GaebError.h"
+#include "pdf/GaebPdfTestDocs.h"
 #include "pdf/PdfFileCheck.h"
 #include "pdf/PdfSyntax.h"
+#include "pdf/PngDecode.h"
 #include "read/GaebCodepage.h"
 #include "support/TestSupport.h"
 
@@ -267,6 +269,52 @@ TEST(PdfJpeg, HeaderFields)
     edge.resize(edge.size() - 14);
     TPdfImage img;
     EXPECT_TRUE(PrepareJpeg(edge, img));
+}
+
+TEST_F(PdfWriterTest, PicturesAboveThePixelLimitAreRefusedUnread)
+{
+    // 7072 x 7071 pixels are just above 50 megapixels, 10000 x 5000 exactly at the limit.
+    TBytes atLimitCut = reporttest::MakePng(0, 1, 10'000, 5'000, false);
+    atLimitCut.resize(atLimitCut.size() - 40); // cut inside the image data: unusable, not too large
+    struct TCase {
+        const char* What;
+        TImageKind Kind;
+        TBytes Data;
+        int Result, W, H;
+    };
+    const std::vector<TCase> cases = {
+        {"PNG above", ikPng, reporttest::MakePng(0, 1, 7'072, 7'071, false), PdfImageTooLarge, 7'072, 7'071},
+        {"PNG at the limit", ikPng, atLimitCut, -1, 0, 0},
+        {"JPEG above", ikJpeg, JpegHeader(0xC0, 8'000, 6'251, 3), PdfImageTooLarge, 8'000, 6'251},
+        {"JPEG at the limit", ikJpeg, JpegHeader(0xC0, 10'000, 5'000, 3), 0, 10'000, 5'000},
+    };
+    TPdfDocument pdf;
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.What);
+        int w = -1, h = -1;
+        EXPECT_EQ(pdf.AddImage(c.Kind, c.Data, w, h), c.Result);
+        EXPECT_EQ(w, c.W);
+        EXPECT_EQ(h, c.H);
+    }
+    EXPECT_EQ(pdf.ImageCount(), 1);
+}
+
+TEST_F(PdfWriterTest, PngIsKeptOnlyDeflated)
+{
+    // 2400 x 1800 RGB pixels are 12.96 MB decoded; a smooth picture deflates to a
+    // small fraction, and the image holds no buffer the size of the pixels.
+    auto sample = [](int X, int Y, int C) { return static_cast<unsigned>((X / 40 + Y / 30 + C * 50) & 255); };
+    const TBytes png = reporttest::MakePng(2, 8, 2'400, 1'800, false, sample);
+    TPdfDocument pdf;
+    int w = 0, h = 0;
+    ASSERT_EQ(pdf.AddImage(ikPng, png, w, h), 0);
+    const TPdfImage& img = pdf.Image(0);
+    const std::size_t raw = 2'400u * 1'800u * 3u;
+    EXPECT_LT(img.Data.capacity(), raw / 50) << "stored " << img.Data.size() << " bytes";
+    TBytes pixels;
+    ASSERT_TRUE(DecodePng(png, w, h, pixels));
+    EXPECT_TRUE(InflateZlib(img.Data) == pixels);
+    EXPECT_TRUE(img.Data == ZlibCompress(pixels)) << "deflated piece by piece, the stream is the one of all pixels at once";
 }
 
 TEST(PdfKey, Lookup3AndLength)

@@ -1,6 +1,7 @@
 #include "pdf/PngDecode.h"
 
 #include "model/FileSystem.h"
+#include "pdf/GaebPdfTestDocs.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -174,6 +175,64 @@ TEST(DecodePng, PngSuiteMatchesTheReferenceDecoder)
     if (!SharedAvailable("pngsuite"))
         GTEST_SKIP() << "PNG suite not present";
     ExpectSameAsReference(SharedPath("pngsuite"));
+}
+
+TEST(DecodePng, RowsLongerThanOneInflatePiece)
+{
+    // Rows are inflated and reconstructed 64 KiB at a time: these rows cross
+    // that boundary at filter distances 1, 2, 3 and 8, with every filter, in
+    // both interlace modes; Paeth comes in the first row and again in the sixth.
+    struct TWide {
+        const char* Name;
+        int ColorType, Depth, W, H;
+        bool Interlaced;
+    };
+    const std::vector<TWide> pictures = {
+        {"gray8", 0, 8, 65'600, 6, false},
+        {"rgb8", 2, 8, 21'900, 6, false},
+        {"rgba16", 6, 16, 8'200, 6, false},
+        {"rgba16 interlaced", 6, 16, 8'200, 9, true},
+        {"gray-alpha8 interlaced", 4, 8, 33'000, 3, true},
+    };
+    auto sample = [](int X, int Y, int C) { return static_cast<unsigned>(X * 7 + Y * 31 + C * 89 + (X * Y) % 13 + (X >> 8)); };
+    for (const TWide& p : pictures) {
+        SCOPED_TRACE(p.Name);
+        const TBytes png = reporttest::MakePng(p.ColorType, p.Depth, p.W, p.H, p.Interlaced, sample);
+        int w = 0, h = 0;
+        TBytes pixels;
+        ASSERT_TRUE(DecodePng(png, w, h, pixels));
+        ASSERT_EQ(pixels.size(), static_cast<std::size_t>(p.W) * p.H * 3);
+        // 16-bit samples keep their high byte; alpha composites on white.
+        auto scaled = [&](int X, int Y, int C) {
+            unsigned v = sample(X, Y, C) & (p.Depth == 16 ? 0xFFFF : 0xFF);
+            return p.Depth == 16 ? v >> 8 : v;
+        };
+        const int colours = p.ColorType == 2 || p.ColorType == 6 ? 3 : 1;
+        const bool alpha = p.ColorType == 4 || p.ColorType == 6;
+        std::size_t wrong = 0;
+        for (int y = 0; y < p.H; ++y)
+            for (int x = 0; x < p.W; ++x)
+                for (int c = 0; c < 3; ++c) {
+                    unsigned v = scaled(x, y, colours == 3 ? c : 0);
+                    if (alpha) {
+                        const unsigned a = scaled(x, y, colours);
+                        if (a != 255)
+                            v = (v * a + 255 * (255 - a)) / 255;
+                    }
+                    const std::size_t at = (static_cast<std::size_t>(y) * p.W + x) * 3 + c;
+                    if (static_cast<unsigned char>(pixels[at]) != v && wrong++ == 0)
+                        ADD_FAILURE() << "pixel " << x << "," << y << " channel " << c;
+                }
+        EXPECT_EQ(wrong, 0u);
+
+        // The same stream without its checksum: every row is there, the end of the stream is not.
+        const std::size_t idat = 8 + 25; // after the signature and the header chunk
+        const TBytes z = png.substr(idat + 8, png.size() - idat - 8 - 4 - 12);
+        TBytes cut = png.substr(0, idat);
+        reporttest::PutChunk(cut, "IDAT", z.substr(0, z.size() - 4));
+        reporttest::PutChunk(cut, "IEND", "");
+        EXPECT_FALSE(DecodePng(cut, w, h, pixels));
+    }
 }
 
 TEST(DecodePng, PngSuiteCorruptFiles)

@@ -177,6 +177,32 @@ TEST(ParseP2000, DeeplyNestedBlocksAreFreedWithoutRecursion)
     SUCCEED();
 }
 
+TEST(ParseP2000, BlocksBeyondTheDepthLimitAreLeftOutWhole)
+{
+    std::u16string text;
+    for (int i = 0; i < 64; ++i)
+        text += u"#begin[A]\n";
+    // A value of the left-out block spans lines that look like block ends.
+    text += u"#begin[B]\n[Text]\n#end[B]\n#end[A]\n[end]\n#begin[C]\n#end[C]\n#end[B]\n[Nach]1[end]\n";
+    std::vector<std::u16string> warnings;
+    std::unique_ptr<TP2Node> root = ParseP2000(text, &warnings);
+    const TP2Node* deepest = root.get();
+    int depth = 0;
+    while (!deepest->Children.empty()) {
+        deepest = deepest->Children[0].get();
+        ++depth;
+    }
+    EXPECT_EQ(depth, 64);
+    EXPECT_EQ(deepest->Val(u"Nach"), u"1");
+    EXPECT_EQ(deepest->Keys.size(), 1u);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(S8(warnings[0]), "Blöcke tiefer als 64 Ebenen wurden nicht gelesen (2 Blöcke).");
+
+    warnings.clear();
+    ParseP2000(u"#begin[A]\n#begin[B]\n#end[B]\n", &warnings);
+    EXPECT_TRUE(warnings.empty());
+}
+
 // ---------------------------------------------------------------- document builder
 
 TEST(TP2Builder, BuilderPathsFixture)
@@ -206,7 +232,7 @@ TEST(TP2Builder, BuilderPathsFixture)
     ASSERT_EQ(doc->Items.size(), 2u);
     const TGaebItem& hinweisTop = *doc->Items[0];
     EXPECT_EQ(hinweisTop.Kind, gkHinweis);
-    EXPECT_EQ(hinweisTop.LangtextRaw, u"Hinweis ohne Beschreibung");
+    EXPECT_EQ(P2LangtextRaw(hinweisTop), u"Hinweis ohne Beschreibung");
     EXPECT_TRUE(hinweisTop.Kurztext.empty());
 
     const TGaebItem& range1 = *doc->Items[1];
@@ -218,7 +244,7 @@ TEST(TP2Builder, BuilderPathsFixture)
     EXPECT_TRUE(range1.Langtext.empty());
     ASSERT_EQ(range1.Children.size(), 2u);
     EXPECT_EQ(range1.Children[1]->Kind, gkHinweis);
-    EXPECT_EQ(range1.Children[1]->LangtextRaw, u"Zusatztext im LV");
+    EXPECT_EQ(P2LangtextRaw(*range1.Children[1]), u"Zusatztext im LV");
 
     const TGaebItem& range2 = *range1.Children[0];
     EXPECT_EQ(range2.OZ, u"01.02");
@@ -238,7 +264,7 @@ TEST(TP2Builder, BuilderPathsFixture)
     EXPECT_DOUBLE_EQ(pos1.EP, 1234.5);
     EXPECT_FALSE(pos1.HasGP);
     EXPECT_EQ(pos1.Kurztext, u"Oberboden abtragen");
-    EXPECT_EQ(pos1.LangtextRaw, u"Oberboden abtragen und seitlich lagern.\r\nDicke 30 cm.");
+    EXPECT_EQ(P2LangtextRaw(pos1), u"Oberboden abtragen und seitlich lagern.\r\nDicke 30 cm.");
     EXPECT_EQ(ParaTexts(pos1.Langtext), (std::vector<std::string>{"Oberboden abtragen und seitlich lagern.", "Dicke 30 cm."}));
     EXPECT_EQ(pos1.Source, doc->SourceTree->Children[0]->Children[2]->Children[4]->Children[2]->Children[0]->Children[0].get());
 
@@ -247,7 +273,7 @@ TEST(TP2Builder, BuilderPathsFixture)
     EXPECT_FALSE(pos2.HasMenge);
     EXPECT_TRUE(pos2.HasGP);
     EXPECT_DOUBLE_EQ(pos2.GP, 250);
-    EXPECT_EQ(pos2.KurztextRaw, u"Kurztext im Positionsblock");
+    EXPECT_EQ(P2KurztextRaw(pos2), u"Kurztext im Positionsblock");
     EXPECT_EQ(pos2.BedarfRaw, u"m");
     EXPECT_EQ(pos2.Bedarf, u"Bedarfsposition mit GB");
     EXPECT_FALSE(pos2.Excluded);
@@ -261,7 +287,7 @@ TEST(TP2Builder, BuilderPathsFixture)
     EXPECT_EQ(hinweis.Kind, gkHinweis);
     EXPECT_TRUE(hinweis.OZ.empty());
     EXPECT_EQ(hinweis.Kurztext, u"Hinweis Kurz");
-    EXPECT_EQ(hinweis.LangtextRaw, u"Text des Hinweises");
+    EXPECT_EQ(P2LangtextRaw(hinweis), u"Text des Hinweises");
 
     // 12.5 x 1234.50 plus the total of the provisional position with total.
     EXPECT_DOUBLE_EQ(doc->Total(), 15431.25 + 250);
@@ -400,17 +426,32 @@ TEST(TP2Builder, AlternativePositions)
     EXPECT_DOUBLE_EQ(doc->Total(), 50 + 2 + 1);
 }
 
-TEST(TP2Builder, RangesNestedBeyondTheLimitAreSkipped)
+TEST(TP2Builder, RangesNestedBeyondTheLimitAreSkippedWithAWarning)
 {
+    // 40 levels, each range with a position; two remarks below the limit.
     std::string text = "#begin[Vergabe]\n#begin[LV]\n";
-    for (int i = 0; i < 40; ++i)
-        text += "#begin[LVBereich]\n[OZ]1[end]\n";
+    for (int i = 0; i < 40; ++i) {
+        text += "#begin[LVBereich]\n[OZ]1[end]\n#begin[Position]\n[OZ]1[end]\n#end[Position]\n";
+        if (i >= 38)
+            text += "#begin[Hinweis]\n[Text]h[end]\n#end[Hinweis]\n";
+    }
     std::unique_ptr<TGaebDoc> doc = BuildFromText(text);
     int levels = 0;
     for (const TGaebItem* item = doc->Items.empty() ? nullptr : doc->Items[0].get(); item;
-         item = item->Children.empty() ? nullptr : item->Children[0].get())
+         item = item->Children.size() < 2 ? nullptr : item->Children[1].get())
         ++levels;
     EXPECT_EQ(levels, 32);
+    ASSERT_EQ(doc->LoadWarnings.size(), 1u);
+    EXPECT_EQ(S8(doc->LoadWarnings[0]),
+              "Bereiche tiefer als 32 Ebenen wurden nicht gelesen (8 Bereiche, 8 Positionen, 2 Hinweise).");
+
+    text = "#begin[Vergabe]\n#begin[LV]\n";
+    for (int i = 0; i < 33; ++i)
+        text += "#begin[LVBereich]\n[OZ]1[end]\n";
+    doc = BuildFromText(text);
+    ASSERT_EQ(doc->LoadWarnings.size(), 1u);
+    EXPECT_EQ(S8(doc->LoadWarnings[0]), "Bereiche tiefer als 32 Ebenen wurden nicht gelesen (1 Bereich, 0 Positionen).");
+    EXPECT_TRUE(BuildFromText("#begin[Vergabe]\n#begin[LV]\n#begin[LVBereich]\n")->LoadWarnings.empty());
 }
 
 // ---------------------------------------------------------------- loading
@@ -533,7 +574,7 @@ TEST(LoadP2000, DemoTenderRohbauKita)
     EXPECT_EQ(range01.Children[0]->Children[2]->Kurztext, U("Bodenaustausch bei nicht tragfähigem Baugrund"));
     EXPECT_EQ(range01.Children[1]->Children[0]->Kurztext, u"Hinweis zur Verdichtung");
     EXPECT_FALSE(range01.Children[0]->Children[0]->Langtext.empty());
-    EXPECT_TRUE(range01.Children[0]->Children[0]->LangtextRaw.starts_with(u"{\\rtf1\\ansi"));
+    EXPECT_TRUE(P2LangtextRaw(*range01.Children[0]->Children[0]).starts_with(u"{\\rtf1\\ansi"));
 
     // A tender carries no prices; priced at 10 per unit, the provisional
     // position and the alternative stay out of the total.

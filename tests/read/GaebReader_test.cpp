@@ -108,9 +108,39 @@ TEST(LoadGaebFile, DetectionByFirstBytes)
     }
 }
 
-TEST(LoadGaebFile, Utf16XmlIsNotRecognised)
+std::string Utf16(std::string_view Ascii, bool BigEndian)
 {
-    ExpectOutcome(FixturePath("xml/EncodingUtf16.X83"), TOutcome::Unknown);
+    std::string out;
+    for (char c : Ascii)
+        out += BigEndian ? std::string{'\0', c} : std::string{c, '\0'};
+    return out;
+}
+
+TEST(LoadGaebFile, Utf16XmlIsRecognised)
+{
+    ExpectOutcome(FixturePath("xml/EncodingUtf16.X83"), TOutcome::Xml);
+    const std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-16\"?><GAEB><Award><DP>83</DP></Award></GAEB>";
+    const std::string comment = "\r\n<!-- Export --><GAEB><Award><DP>83</DP></Award></GAEB>";
+    const struct {
+        const char* Name;
+        std::string Bytes;
+        TOutcome Outcome;
+    } cases[] = {
+        {"little endian without mark", Utf16(xml, false), TOutcome::Xml},
+        {"big endian without mark", Utf16(xml, true), TOutcome::Xml},
+        {"big endian with mark", "\xFE\xFF" + Utf16(xml, true), TOutcome::Xml},
+        {"root tag after a comment", Utf16(comment, false), TOutcome::Xml},
+        {"GAEB 2000 in UTF-16", Utf16("#begin[GAEB]\r\n#end[GAEB]\r\n", false), TOutcome::Unknown},
+        {"text in UTF-16", "\xFF\xFE" + Utf16("Leistungsverzeichnis", false), TOutcome::Unknown},
+    };
+    std::string dir = MakeTempDir();
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        std::string path = dir + "/lv" + std::to_string(n++) + ".X83";
+        WriteWholeFile(path, c.Bytes);
+        ExpectOutcome(path, c.Outcome);
+    }
 }
 
 TEST(LoadGaebFile, SampleTender)
@@ -125,7 +155,7 @@ TEST(LoadGaebFile, FileErrorsPassThrough)
 {
     std::string what = Message([] { LoadGaebFile("/nonexistent/lv.X83"); });
     EXPECT_EQ(what, "Die Datei \"/nonexistent/lv.X83\" kann nicht geöffnet werden: "
-                    "Das System kann die angegebene Datei nicht finden.");
+                    "Datei oder Verzeichnis nicht gefunden.");
     EXPECT_NE(Message([] { LoadGaebFile(MakeTempDir()); }), "");
 }
 

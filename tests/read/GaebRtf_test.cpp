@@ -193,6 +193,29 @@ TEST(TextToParas, CodePageBelongsToItsText)
     EXPECT_EQ(S8(TextToParas(u"{\\rtf1\\ansicpg1253 \\'e1\\ansicpg1251 \\'e1}")[0].PlainText()), "\xCE\xB1\xD0\xB1");
 }
 
+TEST(TextToParas, OneTextSwitchingAmongManyCodePages)
+{
+    // Eleven code pages in turn, three rounds: each escape in its own code page.
+    const struct {
+        int CodePage;
+        const char* E4;
+    } pages[] = {{1250, "ä"}, {1251, "д"}, {1253, "δ"}, {1254, "ä"}, {1255, "ה"}, {1257, "ä"},
+                 {437, "Σ"},  {850, "õ"},  {866, "ф"},  {28605, "ä"}, {874, "ไ"}};
+    std::string rtf = "{\\rtf1";
+    std::string expected;
+    for (int round = 0; round < 3; ++round) {
+        for (const auto& p : pages) {
+            rtf += "\\ansicpg" + std::to_string(p.CodePage) + " \\'e4";
+            expected += p.E4;
+        }
+        rtf += "\\ansicpg70000 \\'e4\\ansicpg-5 \\'e4";
+        expected += "ää";
+    }
+    TRichText paras = TextToParas(U(rtf + "}"));
+    ASSERT_EQ(paras.size(), 1u);
+    EXPECT_EQ(S8(paras[0].PlainText()), expected);
+}
+
 TEST(TextToParas, UnicodeOutsideBasicPlaneAsSurrogatePair)
 {
     TRichText paras = TextToParas(u"{\\rtf1 \\u-10179?\\u-8704?}");

@@ -444,6 +444,67 @@ TEST(XmlLoader, Encodings)
     }
 }
 
+// Code pages other than UTF-8, Latin-1 and Windows-1252 are decoded by their
+// declaration; each case holds bytes whose meaning differs from Windows-1252.
+TEST(XmlLoader, DeclaredCodePages)
+{
+    const struct {
+        const char* Encoding;
+        std::string Bytes;
+        const char* Expected;
+    } cases[] = {
+        {"windows-1250", "\xA3\xF3" "d\x9F, Stra\xDF" "e", "Łódź, Straße"},
+        {"ISO-8859-15", "5 \xA4, \xBD", "5 €, œ"},
+        {"IBM850", "\x8E\x99\x9A \xE1 \x84\x94\x81", "ÄÖÜ ß äöü"},
+        {"iso-8859-2", "\xA3\xF3" "d\xBC", "Łódź"},
+        {"KOI8-R", "\xF0\xD2\xC9\xCD\xC5\xD2", "Пример"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Encoding);
+        auto doc = LoadBytes(std::string("<?xml version=\"1.0\" encoding=\"") + c.Encoding + "\"?>\n<GAEB xmlns=\"" + Ns +
+                             "\"><PrjInfo><LblPrj>" + c.Bytes + "</LblPrj></PrjInfo></GAEB>");
+        EXPECT_EQ(S8(doc->PrjBez), c.Expected);
+    }
+    // A byte the code page leaves undefined becomes U+FFFD; the rest is read.
+    auto doc = LoadBytes(std::string("<?xml version=\"1.0\" encoding=\"windows-1250\"?><GAEB><PrjInfo><LblPrj>a\x98\xE4"
+                                     "</LblPrj></PrjInfo></GAEB>"));
+    EXPECT_EQ(S8(doc->PrjBez), "a\uFFFDä");
+}
+
+TEST(XmlLoader, UnknownEncodingIsNamed)
+{
+    for (const std::string name : {"x-brisolt-7", "UTF-8//IGNORE", "CP1252 "}) {
+        SCOPED_TRACE(name);
+        std::string path = MakeTempDir() + "/lv.X83";
+        WriteWholeFile(path, "<?xml version=\"1.0\" encoding=\"" + name + "\"?><GAEB/>");
+        try {
+            LoadGaebXmlFile(path);
+            ADD_FAILURE() << "no error";
+        } catch (const EGaebError& e) {
+            EXPECT_EQ(std::string(e.what()), "Unbekannte Zeichenkodierung \"" + name +
+                                                 "\" in der XML-Deklaration der Datei \"" + path + "\".");
+        }
+    }
+}
+
+// UTF-16 in both byte orders, with and without byte order mark.
+TEST(XmlLoader, Utf16WithoutByteOrderMark)
+{
+    const std::u16string xml = u"<?xml version=\"1.0\" encoding=\"UTF-16\"?><GAEB><PrjInfo><LblPrj>Łódź €</LblPrj>"
+                               u"</PrjInfo></GAEB>";
+    for (bool big : {false, true}) {
+        for (bool bom : {false, true}) {
+            SCOPED_TRACE(std::string(big ? "BE" : "LE") + (bom ? " BOM" : ""));
+            std::string bytes = bom ? (big ? "\xFE\xFF" : "\xFF\xFE") : "";
+            for (char16_t c : xml) {
+                const char hi = static_cast<char>(c >> 8), lo = static_cast<char>(c & 0xFF);
+                bytes += big ? std::string{hi, lo} : std::string{lo, hi};
+            }
+            EXPECT_EQ(S8(LoadBytes(bytes)->PrjBez), "Łódź €");
+        }
+    }
+}
+
 TEST(XmlLoader, NotWellFormedNamesLineAndColumn)
 {
     const struct {
@@ -481,16 +542,37 @@ TEST(XmlLoader, MissingFileNamesIt)
     }
 }
 
-TEST(XmlLoader, AbsurdRangeNestingIsRefused)
+// The same limit as in GAEB 2000 files: 32 range levels are read, deeper
+// ranges are left out with a warning that counts what they held.
+TEST(XmlLoader, RangesNestedBeyondTheLimitAreSkippedWithAWarning)
 {
-    std::string body = Item("RNoPart=\"1\"");
+    std::string body = Item("RNoPart=\"1\"") + "<Remark/>";
     for (int i = 0; i < 150; ++i)
-        body = Ctgy("1", body);
-    EXPECT_THROW(LoadBytes(Lv(body)), EGaebError);
+        body = Ctgy("1", body + Item("RNoPart=\"2\""));
+    auto doc = LoadBytes(Lv(body));
+    // 32 ranges with a position each.
+    EXPECT_EQ(Flatten(*doc).size(), 64u);
+    ASSERT_EQ(doc->LoadWarnings.size(), 1u);
+    EXPECT_EQ(S8(doc->LoadWarnings[0]),
+              "Bereiche tiefer als 32 Ebenen wurden nicht gelesen (118 Bereiche, 119 Positionen, 1 Hinweis).");
+
     body = Item("RNoPart=\"1\"");
-    for (int i = 0; i < 20; ++i)
+    for (int i = 0; i < 32; ++i)
         body = Ctgy("1", body);
-    EXPECT_EQ(Flatten(*LoadBytes(Lv(body))).size(), 21u);
+    doc = LoadBytes(Lv(body));
+    EXPECT_EQ(Flatten(*doc).size(), 33u);
+    EXPECT_TRUE(doc->LoadWarnings.empty());
+
+    // Counting what was left out needs no recursion either.
+    std::string open, close;
+    for (int i = 0; i < 200000; ++i) {
+        open += "<BoQCtgy><BoQBody>";
+        close += "</BoQBody></BoQCtgy>";
+    }
+    doc = LoadBytes(Lv(open + close));
+    ASSERT_EQ(doc->LoadWarnings.size(), 1u);
+    EXPECT_EQ(S8(doc->LoadWarnings[0]),
+              "Bereiche tiefer als 32 Ebenen wurden nicht gelesen (199968 Bereiche, 0 Positionen).");
 }
 
 } // namespace

@@ -4,7 +4,8 @@
 // scripts show.
 //
 // Usage: node viewer_test.mjs PATH/TO/brisolt PATH/TO/Rohbau_Kita.P83
-// Exit code 77 (skipped) when the npm packages or Chromium are missing.
+// Fails when the npm packages or Chromium are missing: a machine without its
+// tools must not pass the test by leaving it out.
 
 import { execFileSync } from "node:child_process";
 import fs from "node:fs";
@@ -15,16 +16,15 @@ import { fileURLToPath } from "node:url";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const chromiumPath = "/usr/bin/chromium";
-const SKIP = 77;
 
 if (!fs.existsSync(path.join(here, "node_modules", "pdfjs-dist")) ||
     !fs.existsSync(path.join(here, "node_modules", "playwright-core"))) {
-  console.log("SKIP: npm packages missing (run scripts/setup.sh)");
-  process.exit(SKIP);
+  console.error("FAIL: npm packages missing in " + here + " (run scripts/setup.sh)");
+  process.exit(1);
 }
 if (!fs.existsSync(chromiumPath)) {
-  console.log("SKIP: " + chromiumPath + " missing");
-  process.exit(SKIP);
+  console.error("FAIL: " + chromiumPath + " missing (run scripts/setup.sh)");
+  process.exit(1);
 }
 const [brisolt, tender] = process.argv.slice(2);
 if (!brisolt || !tender) {

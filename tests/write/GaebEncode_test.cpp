@@ -129,7 +129,7 @@ TEST(GaebEncode, DatesFollowTheStamp)
 
 TEST(GaebEncode, OZForms)
 {
-    EXPECT_EQ(SplitOZ(u" 01. .02 .0010A"), (std::vector<std::u16string> {u"01", u"02", u"0010A"}));
+    EXPECT_EQ(SplitOZ(u" 01. .02 .0010A"), (std::vector<std::u16string_view> {u"01", u"02", u"0010A"}));
     EXPECT_EQ(S8(PadOZPart(u"A1", 4)), "  A1");
     EXPECT_EQ(S8(PadOZPart(u"12345", 2)), "12345");
     EXPECT_EQ(S8(PadOZPart(u"000", 3)), "  0");

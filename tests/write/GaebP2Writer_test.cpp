@@ -1,10 +1,14 @@
 #include "write/GaebWriter.h"
 
+#include "read/GaebP2000.h"
 #include "read/P2Node.h"
 #include "support/TestSupport.h"
 #include "write/WriteTestDocs.h"
 
 #include <gtest/gtest.h>
+#include <pthread.h>
+
+#include <functional>
 
 namespace {
 
@@ -173,4 +177,67 @@ TEST(GaebP2Writer, ProvisionMarksFromXmlKeepTheirMeaning)
     EXPECT_NE(out.find("[Bedarf]M[end]\r\n"), std::string::npos);
     EXPECT_EQ(out.find("[Bedarf]withtotal"), std::string::npos);
     EXPECT_NE(out.find("[Bedarf]WithoutTotal[end]"), std::string::npos);
+}
+
+namespace {
+
+// Runs Job on a thread with a 256 KB stack: a walk that recurses once per
+// nesting level of a deep tree overflows it.
+void RunWithSmallStack(const std::function<void()>& Job)
+{
+    pthread_attr_t attr;
+    ASSERT_EQ(pthread_attr_init(&attr), 0);
+    ASSERT_EQ(pthread_attr_setstacksize(&attr, 256 * 1024), 0);
+    pthread_t thread;
+    auto run = [](void* Arg) -> void* {
+        (*static_cast<const std::function<void()>*>(Arg))();
+        return nullptr;
+    };
+    ASSERT_EQ(pthread_create(&thread, &attr, run, const_cast<std::function<void()>*>(&Job)), 0);
+    pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attr);
+}
+
+std::size_t CountOf(std::u16string_view Text, std::u16string_view Needle)
+{
+    std::size_t n = 0;
+    for (std::size_t at = Text.find(Needle); at != std::u16string_view::npos; at = Text.find(Needle, at + 1))
+        ++n;
+    return n;
+}
+
+} // namespace
+
+// Blocks of any kind nest no deeper than the reader reads: a file of 200,000
+// nested blocks loads with a warning and is written once over, at the size of
+// the part that was read, without recursion.
+TEST(GaebP2Writer, DeeplyNestedBlocksAreCutAtTheLimitAndWrittenOnce)
+{
+    constexpr int levels = 200000;
+    std::u16string text = u"#begin[GAEB]\r\n#begin[Vergabe]\r\n[DP]83[end]\r\n";
+    for (int i = 0; i < levels; ++i)
+        text += u"#begin[X]\r\n[K]v[end]\r\n";
+    for (int i = 0; i < levels; ++i)
+        text += u"#end[X]\r\n";
+    text += u"#begin[LV]\r\n#begin[LVBereich]\r\n[OZ]01[end]\r\n";
+    for (int i = 0; i < levels; ++i)
+        text += u"#begin[Position]\r\n[OZ]0010[end]\r\n";
+    text += u"#end[LVBereich]\r\n#end[LV]\r\n#end[Vergabe]\r\n#end[GAEB]\r\n";
+
+    std::vector<std::u16string> warnings;
+    std::u16string written;
+    RunWithSmallStack([&] {
+        std::unique_ptr<TGaebDoc> doc = BuildP2000Doc(ParseP2000(text, &warnings));
+        written = WriteP2000Text(*doc, wmSave, TDateTime{2026, 1, 2, 3, 4, 5});
+    });
+    // The award chain fills depths 3 to 64; the positions of the range follow
+    // from depth 5 on.
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(S8(warnings[0]), "Blöcke tiefer als 64 Ebenen wurden nicht gelesen (" +
+                                   std::to_string(2 * levels - 62 - 60) + " Blöcke).");
+    EXPECT_EQ(CountOf(written, u"#begin[X]"), 62u);
+    EXPECT_EQ(CountOf(written, u"[K]v[end]"), 62u);
+    EXPECT_EQ(CountOf(written, u"#begin[Position]"), 60u);
+    EXPECT_EQ(CountOf(written, u"#begin["), CountOf(written, u"#end["));
+    EXPECT_LT(written.size(), 64u * 1024);
 }

@@ -93,7 +93,7 @@ TEST(GaebSave, FailuresNameTheFileAndKeepTheTarget)
         ADD_FAILURE() << "no error";
     } catch (const EGaebError& e) {
         EXPECT_EQ(std::string(e.what()),
-            "Die Datei \"" + missing + "\" kann nicht erstellt werden: Das System kann die angegebene Datei nicht finden.");
+            "Die Datei \"" + missing + "\" kann nicht erstellt werden: Datei oder Verzeichnis nicht gefunden.");
     }
 
     // A read-only target keeps its content.
@@ -104,7 +104,7 @@ TEST(GaebSave, FailuresNameTheFileAndKeepTheTarget)
         SaveGaebFile(*doc, target, wmAngebot, TestStamp);
         ADD_FAILURE() << "no error";
     } catch (const EGaebError& e) {
-        EXPECT_EQ(std::string(e.what()), "Die Datei \"" + target + "\" kann nicht gelöscht werden: Zugriff verweigert.");
+        EXPECT_EQ(std::string(e.what()), "Die Datei \"" + target + "\" kann nicht gelöscht werden: Keine Berechtigung.");
     }
     EXPECT_EQ(ReadTextFile(target), "old");
 
@@ -125,4 +125,24 @@ TEST(GaebSave, XmlKeepsCharactersBeyondTheBasicPlane)
     doc->Items[1]->Kurztext = std::u16string(u"A\U0001F600B") + char16_t(0xD800) + u"C" + char16_t(0xDC00);
     SaveGaebFile(*doc, dir + "/LV.X83", wmSave, TestStamp);
     EXPECT_NE(ReadTextFile(dir + "/LV.X83").find("A\xF0\x9F\x98\x80" "B\xEF\xBF\xBD" "C\xEF\xBF\xBD</span>"), std::string::npos);
+}
+
+// Values that cannot be RTF (units, names, addresses) hold only what the code
+// page has; the save names every character it had to write as "?".
+TEST(GaebSave, P2000NamesTheCharactersItCannotHold)
+{
+    std::string dir = MakeTempDir();
+    auto doc = MakeSampleDoc(false);
+    doc->BieterName1 = u"\u0141\u00F3d\u017A Bau";
+    doc->PrjName = u"Br\u00FCcke \u2264 5 m \U0001F600 \u0141";
+    std::vector<std::u16string> warnings;
+    SaveGaebFile(*doc, dir + "/LV.P83", wmSave, TestStamp, &warnings);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(S8(warnings[0]), "Zeichen, die eine GAEB-2000-Datei nicht darstellen kann, stehen in ihr als „?“: "
+                               "„≤“, „😀“, „Ł“, „ź“.");
+    const std::string bytes = ReadTextFile(dir + "/LV.P83");
+    EXPECT_EQ(GaebFileBytes(*doc, dir + "/LV.P83", wmSave, TestStamp), bytes);
+    warnings.clear();
+    SaveGaebFile(*doc, dir + "/LV.X83", wmSave, TestStamp, &warnings);
+    EXPECT_TRUE(warnings.empty());
 }
