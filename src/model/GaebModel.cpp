@@ -428,10 +428,12 @@ void AppendParas(TRichText& Dest, const TRichText& Src)
     Dest.insert(Dest.end(), Src.begin(), Src.end());
 }
 
-TRichText PlainTextToParas(std::u16string_view S)
+namespace {
+
+// Lines end at CR LF, a lone CR or a lone LF; empty lines are kept.
+template <typename TBuilder>
+void AddPlainLines(std::u16string_view S, TBuilder& B)
 {
-    // Lines end at CR LF, a lone CR or a lone LF; empty lines are kept.
-    TRichBuilder b;
     std::size_t i = 0;
     for (;;) {
         std::size_t e = i;
@@ -440,13 +442,51 @@ TRichText PlainTextToParas(std::u16string_view S)
         std::u16string_view line = S.substr(i, e - i);
         while (!line.empty() && line.back() <= u' ')
             line.remove_suffix(1);
-        b.AddText(line, TRunStyle());
-        b.EndPara();
+        B.AddText(line, TRunStyle());
+        B.EndPara();
         if (e >= S.size())
             break;
         i = e + ((S[e] == u'\r' && e + 1 < S.size() && S[e + 1] == u'\n') ? 2 : 1);
     }
+}
+
+} // namespace
+
+TRichText PlainTextToParas(std::u16string_view S)
+{
+    TRichBuilder b;
+    AddPlainLines(S, b);
     return b.Build();
+}
+
+std::u16string PlainTextToLine(std::u16string_view S)
+{
+    TPlainBuilder b;
+    AddPlainLines(S, b);
+    return b.Build();
+}
+
+void TPlainBuilder::EndPara()
+{
+    const std::u16string_view t = TrimView(FPara);
+    if (!t.empty()) {
+        if (!FLine.empty())
+            FLine += u' ';
+        for (char16_t c : t) {
+            if (c == u'\t')
+                c = u' ';
+            if (c == u' ' && !FLine.empty() && FLine.back() == u' ')
+                continue;
+            FLine += c;
+        }
+    }
+    FPara.clear();
+}
+
+std::u16string TPlainBuilder::Build()
+{
+    EndPara();
+    return std::move(FLine);
 }
 
 namespace {

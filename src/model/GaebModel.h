@@ -148,6 +148,32 @@ private:
     bool FLastWasImage = false;
 };
 
+// Collects a text as TRichBuilder does, but straight into the one line that
+// ParasToPlain makes of its paragraphs: each paragraph trimmed, the non-empty
+// ones joined by a blank, TABs as blanks, runs of blanks folded. Readers use
+// it for short texts, which are kept only as that line.
+class TPlainBuilder {
+public:
+    void AddText(std::u16string_view S, TRunStyle) { FPara += S; }
+    template <typename TAppend>
+    void AddTextWith(TRunStyle, TAppend&& Append)
+    {
+        Append(FPara);
+    }
+    void EndPara();
+    // A paragraph has runs exactly when it has text.
+    void SoftBreak()
+    {
+        if (!FPara.empty())
+            EndPara();
+    }
+    std::u16string Build();
+
+private:
+    std::u16string FPara; // the current paragraph
+    std::u16string FLine; // the paragraphs so far
+};
+
 class TGaebItem {
 public:
     explicit TGaebItem(TGaebItemKind AKind) : Kind(AKind) {}
@@ -276,6 +302,8 @@ std::u16string ParasToPlain(const TRichText& Paras);
 // Appends Src to Dest with one empty paragraph between them when Dest holds anything.
 void AppendParas(TRichText& Dest, const TRichText& Src);
 TRichText PlainTextToParas(std::u16string_view S);
+// ParasToPlain(PlainTextToParas(S)), without building the paragraphs.
+std::u16string PlainTextToLine(std::u16string_view S);
 // German (1.234,56) or plain (1234.56) notation; V is 0 when false is returned.
 bool ParseGaebNumber(std::u16string_view S, double& V);
 // Plain notation with a full stop only.

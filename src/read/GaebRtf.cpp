@@ -641,13 +641,29 @@ bool IsRtfText(std::u16string_view S)
     return isRtf;
 }
 
-TRichText TextToParas(std::u16string_view S)
+namespace {
+
+// RTF goes to Rtf, anything else, with its character references decoded, to Plain.
+template <typename TRtf, typename TPlain>
+auto ReadText(std::u16string_view S, TRtf&& Rtf, TPlain&& Plain)
 {
     if (IsRtfText(S))
-        return RtfToParas(TrimLeftOfBlanks(S));
+        return Rtf(TrimLeftOfBlanks(S));
     if (S.find(u'&') == std::u16string_view::npos)
-        return PlainTextToParas(S);
-    return PlainTextToParas(DecodeEntities(S));
+        return Plain(S);
+    return Plain(DecodeEntities(S));
+}
+
+} // namespace
+
+TRichText TextToParas(std::u16string_view S)
+{
+    return ReadText(S, RtfToParas, PlainTextToParas);
+}
+
+std::u16string TextToPlain(std::u16string_view S)
+{
+    return ReadText(S, [](std::u16string_view Rtf) { return ParasToPlain(RtfToParas(Rtf)); }, PlainTextToLine);
 }
 
 TRichText RtfToParas(std::u16string_view Rtf)

@@ -101,7 +101,7 @@ void ReadTexts(xml_node_struct* Element, TGaebItem& Item, bool FitNamespaces)
 {
     xml_node_struct* parent = TextsParent(Item.Kind, Element);
     xml_node_struct* outline = KurztextIn(Item.Kind, parent);
-    Item.Kurztext = ParasToPlain(MarkupToParas(outline));
+    Item.Kurztext = MarkupToPlain(outline);
     Item.KurztextOrig = Item.Kurztext;
     xml_node_struct* detail = LangtextIn(Item.Kind, parent);
     Item.Langtext = MarkupToParas(detail);
