@@ -1,8 +1,8 @@
 // LoadP2000 of a generated 20 MB GAEB 2000 tender: throughput and peak memory.
 
+#include "common/BenchSupport.h"
 #include "common/LvGenerator.h"
 
-#include "model/FileSystem.h"
 #include "read/GaebP2000.h"
 
 #include <benchmark/benchmark.h>
@@ -10,7 +10,6 @@
 #include <filesystem>
 #include <string>
 #include <sys/resource.h>
-#include <unistd.h>
 
 namespace {
 
@@ -24,26 +23,14 @@ std::size_t CountPositions(const std::vector<std::unique_ptr<TGaebItem>>& Items)
     return n;
 }
 
-// The generated file lives in the temporary folder for the run and is removed at exit.
+// The generated file, loaded once ahead of the timed runs to prove it reads as intended.
 class TBenchFile {
 public:
-    TBenchFile()
+    TBenchFile() : FPath(GeneratedFile(".p83", [] { return GenerateP2000(kFileBytes, 1); }))
     {
-        FPath = (std::filesystem::temp_directory_path() /
-                 ("brisolt_bench_" + std::to_string(::getpid()) + ".p83")).string();
-        {
-            const std::string text = GenerateP2000(kFileBytes, 1);
-            FSize = text.size();
-            WriteWholeFile(FPath, text);
-        }
-        // One load ahead of the timed ones proves the file reads as intended.
+        FSize = static_cast<std::size_t>(std::filesystem::file_size(FPath));
         std::unique_ptr<TGaebDoc> doc = LoadP2000(FPath);
         FPositions = CountPositions(doc->Items);
-    }
-    ~TBenchFile()
-    {
-        std::error_code ec;
-        std::filesystem::remove(FPath, ec);
     }
     const std::string& Path() const { return FPath; }
     std::size_t Size() const { return FSize; }

@@ -3,24 +3,19 @@
 // measured once in a child process, as growth of the resident set over the
 // file size. BRISOLT_BENCH_XML_MB sets the tender size (default 50).
 
+#include "common/BenchSupport.h"
 #include "common/LvGeneratorXml.h"
 
-#include "model/FileSystem.h"
 #include "read/GaebReader.h"
 
 #include <benchmark/benchmark.h>
 #include <pugixml.hpp>
 
-#include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <memory>
-#include <malloc.h>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
 
@@ -36,64 +31,12 @@ std::size_t TenderBytes()
 
 const std::string& TenderPath()
 {
-    static const std::string path = [] {
-        std::string p = (std::filesystem::temp_directory_path() / ("brisolt-bench-" + std::to_string(::getpid()) + ".X83")).string();
-        WriteWholeFile(p, GenerateGaebXml(TenderBytes(), 1));
-        std::atexit([] { std::remove(TenderPath().c_str()); });
-        return p;
-    }();
-    return path;
+    return GeneratedFile(".X83", [] { return GenerateGaebXml(TenderBytes(), 1); });
 }
 
 std::size_t FileBytes()
 {
     return static_cast<std::size_t>(std::filesystem::file_size(TenderPath()));
-}
-
-// A field of /proc/self/status in bytes.
-std::size_t StatusBytes(const char* Field)
-{
-    std::FILE* f = std::fopen("/proc/self/status", "r");
-    if (!f)
-        return 0;
-    char line[256];
-    std::size_t kb = 0;
-    std::size_t len = std::strlen(Field);
-    while (std::fgets(line, sizeof line, f))
-        if (std::strncmp(line, Field, len) == 0)
-            kb = std::strtoull(line + len, nullptr, 10);
-    std::fclose(f);
-    return kb * 1024;
-}
-
-// Growth of the peak resident set while Job runs in a forked child.
-double PeakGrowth(const std::function<void()>& Job)
-{
-    int fds[2];
-    if (::pipe(fds) != 0)
-        return -1;
-    pid_t pid = ::fork();
-    if (pid == 0) {
-        ::close(fds[0]);
-        // Start from the pages actually in use: give freed heap back and reset the peak.
-        ::malloc_trim(0);
-        if (std::FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
-            std::fputs("5", f);
-            std::fclose(f);
-        }
-        std::size_t before = StatusBytes("VmRSS:");
-        Job();
-        std::size_t growth = StatusBytes("VmHWM:") - before;
-        ssize_t n = ::write(fds[1], &growth, sizeof growth);
-        ::_exit(n == sizeof growth ? 0 : 1);
-    }
-    ::close(fds[1]);
-    std::size_t growth = 0;
-    ssize_t n = ::read(fds[0], &growth, sizeof growth);
-    ::close(fds[0]);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return n == sizeof growth ? static_cast<double>(growth) : -1;
 }
 
 void ParseWithPugixml()

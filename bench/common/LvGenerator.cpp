@@ -3,6 +3,7 @@
 #include <array>
 #include <charconv>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace {
@@ -34,8 +35,15 @@ constexpr std::array<std::string_view, 8> kTrades = {
     "Erdarbeiten", "Beton- und Stahlbetonarbeiten", "Mauerarbeiten", "Abdichtungsarbeiten",
     "Gerüstarbeiten", "Entwässerungskanalarbeiten", "Zimmer- und Holzbauarbeiten", "Dachdeckungsarbeiten",
 };
+constexpr std::array<std::string_view, 6> kLots = {
+    "Bauabschnitt Nord", "Bauabschnitt Süd", "Tiefgarage", "Außenanlagen und Zufahrt", "Hauptgebäude", "Nebengebäude",
+};
 constexpr std::array<std::string_view, 8> kSections = {
     "Gründung", "Wände", "Decken", "Treppen", "Zulagen", "Kleinleistungen", "Außenanlagen", "Öffnungen",
+};
+constexpr std::array<std::string_view, 8> kTitles = {
+    "Untergeschoss", "Erdgeschoss", "1. Obergeschoss", "2. Obergeschoss", "Dachgeschoss", "Treppenhaus",
+    "Schächte und Durchbrüche", "Stundenlohnarbeiten",
 };
 constexpr std::array<std::string_view, 10> kElements = {
     "Stahlbetonwand", "Bodenplatte", "Streifenfundament", "Deckenplatte", "Mauerwerk KS",
@@ -72,7 +80,7 @@ constexpr std::array<std::string_view, 7> kUnits = {"m", "m²", "m³", "St", "t"
 std::vector<TSynthPara> MakeLangtext(TRng& Rng)
 {
     std::vector<TSynthPara> paras;
-    const int count = Rng.Between(2, 5);
+    const int count = Rng.Between(4, 8);
     for (int p = 0; p < count; ++p) {
         TSynthPara para;
         const int sentences = Rng.Between(1, 3);
@@ -102,6 +110,38 @@ std::vector<TSynthPara> MakeLangtext(TRng& Rng)
     return paras;
 }
 
+// Position N of a title, followed now and then by its alternative (which
+// takes the next number, so N moves on) or by a supplement with an index letter.
+void AddPositions(TLvSink& Sink, TRng& Rng, const std::vector<int>& Title, int& N, int Positions, int& AltGroup)
+{
+    TSynthPosition pos;
+    pos.OZParts = Title;
+    pos.OZParts.push_back(N * 10);
+    pos.Kurztext = std::string(Rng.Pick(kElements)) + ", " + std::string(Rng.Pick(kVariants));
+    pos.Langtext = MakeLangtext(Rng);
+    pos.Menge = Rng.Between(1, 2000000) / 1000.0;
+    pos.ME = std::string(Rng.Pick(kUnits));
+    pos.Bedarf = Rng.Percent(3);
+    const bool alternativePair = !pos.Bedarf && Rng.Percent(3);
+    if (alternativePair)
+        pos.AltGroup = ++AltGroup;
+    Sink.AddPosition(pos);
+    if (alternativePair && N < Positions) {
+        // The alternative to the base position just written.
+        ++N;
+        pos.OZParts.back() = N * 10;
+        pos.AltSerial = 1;
+        pos.Kurztext += " (Alternative)";
+        Sink.AddPosition(pos);
+    } else if (Rng.Percent(2)) {
+        // A supplement with the same number and an index letter.
+        pos.Index = 'A';
+        pos.AltGroup = 0;
+        pos.Kurztext = "Zulage zu " + pos.Kurztext;
+        Sink.AddPosition(pos);
+    }
+}
+
 } // namespace
 
 void GenerateLv(TLvSink& Sink, std::size_t TargetBytes, unsigned Seed)
@@ -114,46 +154,33 @@ void GenerateLv(TLvSink& Sink, std::size_t TargetBytes, unsigned Seed)
     info.PrjBez = "Synthetisches Leistungsverzeichnis für Lasttests";
     info.LVBez = "Rohbauarbeiten Gebäude A–D";
     info.Datum = "01.03.2027";
-    info.Lens = {2, 2, 4};
+    info.Lens = {2, 2, 2, 2, 4};
     Sink.BeginLv(info);
 
+    // Lot, trade, section and title: the four range levels of a large tender.
     bool full = false;
     int altGroup = 0;
-    for (int trade = 1; trade <= 99 && !full; ++trade) {
-        Sink.BeginRange({{trade}, std::string(kTrades[static_cast<std::size_t>(trade - 1) % kTrades.size()])});
-        const int sections = rng.Between(5, 20);
-        for (int section = 1; section <= sections && !full; ++section) {
-            Sink.BeginRange({{trade, section}, std::string(rng.Pick(kSections))});
-            if (rng.Percent(20))
-                Sink.AddRemark({"Hinweis zu den folgenden Positionen", MakeLangtext(rng)});
-            const int positions = rng.Between(10, 99);
-            for (int n = 1; n <= positions && !full; ++n) {
-                TSynthPosition pos;
-                pos.OZParts = {trade, section, n * 10};
-                pos.Kurztext = std::string(rng.Pick(kElements)) + ", " + std::string(rng.Pick(kVariants));
-                pos.Langtext = MakeLangtext(rng);
-                pos.Menge = rng.Between(1, 2000000) / 1000.0;
-                pos.ME = std::string(rng.Pick(kUnits));
-                pos.Bedarf = rng.Percent(3);
-                const bool alternativePair = !pos.Bedarf && rng.Percent(3);
-                if (alternativePair)
-                    pos.AltGroup = ++altGroup;
-                Sink.AddPosition(pos);
-                if (alternativePair && n < positions) {
-                    // The alternative to the base position just written.
-                    ++n;
-                    pos.OZParts.back() = n * 10;
-                    pos.AltSerial = 1;
-                    pos.Kurztext += " (Alternative)";
-                    Sink.AddPosition(pos);
-                } else if (rng.Percent(2)) {
-                    // A supplement with the same number and an index letter.
-                    pos.Index = 'A';
-                    pos.AltGroup = 0;
-                    pos.Kurztext = "Zulage zu " + pos.Kurztext;
-                    Sink.AddPosition(pos);
+    for (int lot = 1; lot <= 99 && !full; ++lot) {
+        Sink.BeginRange({{lot}, "Los " + std::to_string(lot) + ", " + std::string(rng.Pick(kLots))});
+        const int trades = rng.Between(2, 4);
+        for (int trade = 1; trade <= trades && !full; ++trade) {
+            Sink.BeginRange({{lot, trade}, std::string(rng.Pick(kTrades))});
+            const int sections = rng.Between(2, 5);
+            for (int section = 1; section <= sections && !full; ++section) {
+                Sink.BeginRange({{lot, trade, section}, std::string(rng.Pick(kSections))});
+                const int titles = rng.Between(2, 4);
+                for (int title = 1; title <= titles && !full; ++title) {
+                    Sink.BeginRange({{lot, trade, section, title}, std::string(rng.Pick(kTitles))});
+                    if (rng.Percent(20))
+                        Sink.AddRemark({"Hinweis zu den folgenden Positionen", MakeLangtext(rng)});
+                    const int positions = rng.Between(5, 30);
+                    for (int n = 1; n <= positions && !full; ++n) {
+                        AddPositions(Sink, rng, {lot, trade, section, title}, n, positions, altGroup);
+                        full = Sink.Size() >= TargetBytes;
+                    }
+                    Sink.EndRange();
                 }
-                full = Sink.Size() >= TargetBytes;
+                Sink.EndRange();
             }
             Sink.EndRange();
         }

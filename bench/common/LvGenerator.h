@@ -71,8 +71,9 @@ public:
     virtual std::size_t Size() const = 0;
 };
 
-// Feeds Sink with an LV of two range levels that grows until Sink.Size()
-// reaches TargetBytes (or the OZ breakdown 2/2/4 is full, about 100 MB).
+// Feeds Sink with an LV of four range levels (lot, trade, section, title)
+// that grows until Sink.Size() reaches TargetBytes (or the 99 lots of the OZ
+// breakdown 2/2/2/2/4 are full). About 20,000 positions make 33 MB of GAEB 2000.
 void GenerateLv(TLvSink& Sink, std::size_t TargetBytes, unsigned Seed);
 
 // A GAEB 2000 tender (DA 83) of about TargetBytes bytes: Windows-1252, CR LF,

@@ -91,7 +91,7 @@ void Paragraph(TXmlOut& X, int Depth, TRandom& R)
     X.Line(Depth, ParaStyle);
     int spans = R.Chance(25) ? 3 : 1;
     for (int i = 0; i < spans; ++i) {
-        std::string text = Sentence(R, 4, 30);
+        std::string text = Sentence(R, 3, 14);
         if (spans == 3 && i == 1)
             X.Line(Depth + 1, "<span style=\"font-family:Arial;font-size:10pt;font-weight:bold;\">" + text + "</span>");
         else
@@ -118,7 +118,7 @@ void Description(TXmlOut& X, int Depth, TRandom& R, bool Remark)
     X.Line(Depth + 1, "<CompleteText>");
     X.Line(Depth + 2, "<DetailTxt>");
     X.Line(Depth + 3, "<Text>");
-    int paras = R.Between(Remark ? 3 : 2, Remark ? 12 : 9);
+    int paras = R.Between(Remark ? 2 : 1, Remark ? 6 : 3);
     for (int i = 0; i < paras; ++i)
         Paragraph(X, Depth + 4, R);
     if (R.Chance(4))
@@ -193,7 +193,7 @@ void Header(TXmlOut& X)
     X.Element(4, "LblBoQ", "Rohbau");
     X.Element(4, "Date", "2026-11-20");
     X.Element(4, "OutlCompl", "AllTxt");
-    for (const char* level : {"Los", "Titel"})
+    for (const char* level : {"Los", "Gewerk", "Abschnitt", "Titel"})
         X.Line(4, std::string("<BoQBkdn><Type>BoQLevel</Type><LblBoQBkdn>") + level +
                       "</LblBoQBkdn><Length>2</Length><Num>Yes</Num></BoQBkdn>");
     X.Line(4, "<BoQBkdn><Type>Item</Type><Length>4</Length><Num>Yes</Num></BoQBkdn>");
@@ -209,6 +209,19 @@ void Footer(TXmlOut& X)
     X.Line(0, "</GAEB>");
 }
 
+// A range (BoQCtgy) with its label; Body writes what its BoQBody holds.
+template <typename TBody>
+void Category(TXmlOut& X, int Depth, TRandom& R, const std::string& Id, int RNoPart, const std::string& Label,
+              TBody&& Body)
+{
+    X.Line(Depth, "<BoQCtgy ID=\"C" + Id + "\" RNoPart=\"" + Padded(RNoPart, 2) + "\">");
+    X.Line(Depth + 1, "<LblTx><p><span>" + Label + Sentence(R, 2, 4) + "</span></p></LblTx>");
+    X.Line(Depth + 1, "<BoQBody>");
+    Body(Depth + 2);
+    X.Line(Depth + 1, "</BoQBody>");
+    X.Line(Depth, "</BoQCtgy>");
+}
+
 } // namespace
 
 std::string GenerateGaebXml(std::size_t TargetBytes, unsigned Seed)
@@ -219,33 +232,41 @@ std::string GenerateGaebXml(std::size_t TargetBytes, unsigned Seed)
     TRandom r(Seed);
     Header(x);
     int altGroup = 0;
-    for (int lot = 1; out.size() < TargetBytes; ++lot) {
-        std::string lotId = Padded(lot, 2);
-        x.Line(4, "<BoQCtgy ID=\"C" + lotId + "\" RNoPart=\"" + lotId + "\">");
-        x.Line(5, "<LblTx><p><span>Los " + lotId + " " + Sentence(r, 2, 4) + "</span></p></LblTx>");
-        x.Line(5, "<BoQBody>");
-        int titles = r.Between(5, 15);
-        for (int title = 1; title <= titles && out.size() < TargetBytes; ++title) {
-            std::string titleId = lotId + Padded(title, 2);
-            x.Line(6, "<BoQCtgy ID=\"C" + titleId + "\" RNoPart=\"" + Padded(title, 2) + "\">");
-            x.Line(7, "<LblTx><p><span>" + Sentence(r, 2, 5) + "</span></p></LblTx>");
-            x.Line(7, "<BoQBody>");
-            x.Line(8, "<Itemlist>");
-            int items = r.Between(8, 30);
-            for (int item = 1; item <= items && out.size() < TargetBytes; ++item) {
-                if (item % 12 == 1) {
-                    x.Line(9, "<Remark ID=\"R" + titleId + Padded(item, 4) + "\">");
-                    Description(x, 10, r, true);
-                    x.Line(9, "</Remark>");
-                }
-                Item(x, 9, r, titleId + Padded(item, 4), item * 10, altGroup);
+    auto more = [&] { return out.size() < TargetBytes; };
+    // Lot, trade, section and title: the four range levels of a large tender.
+    for (int lot = 1; more(); ++lot) {
+        const std::string lotId = Padded(lot, 2);
+        Category(x, 4, r, lotId, lot, "Los " + lotId + " ", [&](int Depth) {
+            const int trades = r.Between(2, 4);
+            for (int trade = 1; trade <= trades && more(); ++trade) {
+                const std::string tradeId = lotId + Padded(trade, 2);
+                Category(x, Depth, r, tradeId, trade, "", [&](int Depth) {
+                    const int sections = r.Between(2, 5);
+                    for (int section = 1; section <= sections && more(); ++section) {
+                        const std::string sectionId = tradeId + Padded(section, 2);
+                        Category(x, Depth, r, sectionId, section, "", [&](int Depth) {
+                            const int titles = r.Between(2, 4);
+                            for (int title = 1; title <= titles && more(); ++title) {
+                                const std::string titleId = sectionId + Padded(title, 2);
+                                Category(x, Depth, r, titleId, title, "", [&](int Depth) {
+                                    x.Line(Depth, "<Itemlist>");
+                                    const int items = r.Between(5, 30);
+                                    for (int item = 1; item <= items && more(); ++item) {
+                                        if (item % 12 == 1) {
+                                            x.Line(Depth + 1, "<Remark ID=\"R" + titleId + Padded(item, 4) + "\">");
+                                            Description(x, Depth + 2, r, true);
+                                            x.Line(Depth + 1, "</Remark>");
+                                        }
+                                        Item(x, Depth + 1, r, titleId + Padded(item, 4), item * 10, altGroup);
+                                    }
+                                    x.Line(Depth, "</Itemlist>");
+                                });
+                            }
+                        });
+                    }
+                });
             }
-            x.Line(8, "</Itemlist>");
-            x.Line(7, "</BoQBody>");
-            x.Line(6, "</BoQCtgy>");
-        }
-        x.Line(5, "</BoQBody>");
-        x.Line(4, "</BoQCtgy>");
+        });
     }
     Footer(x);
     return out;

@@ -2,7 +2,9 @@
 
 #include "read/P2Node.h"
 
+#include <algorithm>
 #include <charconv>
+#include <iterator>
 #include <cmath>
 
 std::u16string TRichPara::PlainText() const
@@ -23,41 +25,101 @@ bool TRichPara::IsEmptyText() const
     return true;
 }
 
+namespace {
+
+// Scratch buffers of finished builders; a huge one is not kept.
+struct TScratchPool {
+    static constexpr std::size_t kKeep = 1 << 16;
+    std::vector<std::u16string> Free;
+
+    std::u16string Take()
+    {
+        if (Free.empty())
+            return {};
+        std::u16string s = std::move(Free.back());
+        Free.pop_back();
+        return s;
+    }
+    void Give(std::u16string& S)
+    {
+        if (S.capacity() > kKeep || Free.size() >= 8)
+            return;
+        S.clear();
+        Free.push_back(std::move(S));
+    }
+};
+
+TScratchPool& Scratch()
+{
+    thread_local TScratchPool pool;
+    return pool;
+}
+
+} // namespace
+
+TRichBuilder::TRichBuilder() : FText(Scratch().Take()), FNext(Scratch().Take()) {}
+
+TRichBuilder::~TRichBuilder()
+{
+    Scratch().Give(FText);
+    Scratch().Give(FNext);
+}
+
 void TRichBuilder::AddText(std::u16string_view S, TRunStyle AStyle)
 {
     if (S.empty())
         return;
     FLastWasImage = false;
-    if (!FCur.Runs.empty() && FCur.Runs.back().Style == AStyle)
-        FCur.Runs.back().Text += S;
-    else
-        FCur.Runs.push_back(MakeRun(S, AStyle));
+    if (FHasText && FTextStyle == AStyle) {
+        FText += S;
+        return;
+    }
+    CloseRun();
+    FText.assign(S);
+    FTextStyle = AStyle;
+    FHasText = true;
+}
+
+void TRichBuilder::CloseRun()
+{
+    if (!FHasText)
+        return;
+    FRuns.push_back(MakeRun(FText, FTextStyle));
+    FText.clear();
+    FHasText = false;
+}
+
+TRichPara TRichBuilder::TakePara()
+{
+    CloseRun();
+    TRichPara para;
+    para.Runs.reserve(FRuns.size());
+    std::move(FRuns.begin(), FRuns.end(), std::back_inserter(para.Runs));
+    FRuns.clear();
+    return para;
 }
 
 void TRichBuilder::EndPara()
 {
     // The paragraph mark that follows a picture belongs to it and yields no empty line.
-    if (FLastWasImage && FCur.Runs.empty()) {
+    if (FLastWasImage && !HasRuns()) {
         FLastWasImage = false;
         return;
     }
-    FParas.push_back(std::move(FCur));
-    FCur = TRichPara();
+    FParas.push_back(TakePara());
     FLastWasImage = false;
 }
 
 void TRichBuilder::SoftBreak()
 {
-    if (!FCur.Runs.empty())
+    if (HasRuns())
         EndPara();
 }
 
 void TRichBuilder::AddImage(TImageKind AKind, TBytes AData, float AW, float AH)
 {
-    if (!FCur.Runs.empty()) {
-        FParas.push_back(std::move(FCur));
-        FCur = TRichPara();
-    }
+    if (HasRuns())
+        FParas.push_back(TakePara());
     TRichPara p;
     p.ImgKind = AKind;
     p.ImgData = std::move(AData);
@@ -69,7 +131,7 @@ void TRichBuilder::AddImage(TImageKind AKind, TBytes AData, float AW, float AH)
 
 TRichText TRichBuilder::Build()
 {
-    if (!FCur.Runs.empty())
+    if (HasRuns())
         EndPara();
     std::size_t first = 0;
     std::size_t last = FParas.size();
@@ -366,10 +428,12 @@ void AppendParas(TRichText& Dest, const TRichText& Src)
     Dest.insert(Dest.end(), Src.begin(), Src.end());
 }
 
-TRichText PlainTextToParas(std::u16string_view S)
+namespace {
+
+// Lines end at CR LF, a lone CR or a lone LF; empty lines are kept.
+template <typename TBuilder>
+void AddPlainLines(std::u16string_view S, TBuilder& B)
 {
-    // Lines end at CR LF, a lone CR or a lone LF; empty lines are kept.
-    TRichBuilder b;
     std::size_t i = 0;
     for (;;) {
         std::size_t e = i;
@@ -378,13 +442,51 @@ TRichText PlainTextToParas(std::u16string_view S)
         std::u16string_view line = S.substr(i, e - i);
         while (!line.empty() && line.back() <= u' ')
             line.remove_suffix(1);
-        b.AddText(line, TRunStyle());
-        b.EndPara();
+        B.AddText(line, TRunStyle());
+        B.EndPara();
         if (e >= S.size())
             break;
         i = e + ((S[e] == u'\r' && e + 1 < S.size() && S[e + 1] == u'\n') ? 2 : 1);
     }
+}
+
+} // namespace
+
+TRichText PlainTextToParas(std::u16string_view S)
+{
+    TRichBuilder b;
+    AddPlainLines(S, b);
     return b.Build();
+}
+
+std::u16string PlainTextToLine(std::u16string_view S)
+{
+    TPlainBuilder b;
+    AddPlainLines(S, b);
+    return b.Build();
+}
+
+void TPlainBuilder::EndPara()
+{
+    const std::u16string_view t = TrimView(FPara);
+    if (!t.empty()) {
+        if (!FLine.empty())
+            FLine += u' ';
+        for (char16_t c : t) {
+            if (c == u'\t')
+                c = u' ';
+            if (c == u' ' && !FLine.empty() && FLine.back() == u' ')
+                continue;
+            FLine += c;
+        }
+    }
+    FPara.clear();
+}
+
+std::u16string TPlainBuilder::Build()
+{
+    EndPara();
+    return std::move(FLine);
 }
 
 namespace {

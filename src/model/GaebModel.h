@@ -90,25 +90,38 @@ struct TRichPara {
 using TRichText = std::vector<TRichPara>;
 
 // Collects text, paragraph ends and pictures of one text and yields paragraphs.
-// Used for one text: fed, Build called once, dropped.
+// Used for one text: fed, Build called once, dropped. The text of the last run
+// is gathered in a buffer of the builder and each run gets a string of its
+// exact length once it is complete, so a long text carries no spare capacity.
 class TRichBuilder {
 public:
+    TRichBuilder();
+    ~TRichBuilder();
+    TRichBuilder(const TRichBuilder&) = delete;
+    TRichBuilder& operator=(const TRichBuilder&) = delete;
+
     void AddText(std::u16string_view S, TRunStyle AStyle);
-    // AddText for a text that Append writes straight into the run's string
-    // (appending to it only); nothing happens when it appends nothing.
+    // AddText for a text that Append writes straight into a buffer (appending
+    // to it only); nothing happens when it appends nothing.
     template <typename TAppend>
     void AddTextWith(TRunStyle AStyle, TAppend&& Append)
     {
-        const bool extend = !FCur.Runs.empty() && FCur.Runs.back().Style == AStyle;
-        if (!extend)
-            FCur.Runs.push_back(TRun{std::u16string(), AStyle});
-        std::u16string& text = FCur.Runs.back().Text;
-        const std::size_t before = text.size();
-        Append(text);
-        if (text.size() != before)
-            FLastWasImage = false;
-        else if (!extend)
-            FCur.Runs.pop_back();
+        if (FHasText && FTextStyle == AStyle) {
+            const std::size_t before = FText.size();
+            Append(FText);
+            if (FText.size() != before)
+                FLastWasImage = false;
+            return;
+        }
+        FNext.clear();
+        Append(FNext);
+        if (FNext.empty())
+            return;
+        CloseRun();
+        FText.swap(FNext);
+        FTextStyle = AStyle;
+        FHasText = true;
+        FLastWasImage = false;
     }
     void EndPara();
     // Ends the current paragraph only when it holds text.
@@ -118,9 +131,47 @@ public:
     TRichText Build();
 
 private:
+    bool HasRuns() const { return FHasText || !FRuns.empty(); }
+    // Moves the gathered run into FRuns.
+    void CloseRun();
+    // The current paragraph's runs in a list of their exact number.
+    TRichPara TakePara();
+
     TRichText FParas;
-    TRichPara FCur;
+    std::vector<TRun> FRuns; // finished runs of the current paragraph
+    // Scratch buffers, taken from the ones the builders of this thread left
+    // behind, so that reading a file's texts does not grow new ones each time.
+    std::u16string FText;    // text of its last run, while FHasText
+    std::u16string FNext;    // what AddTextWith gathers for a new run
+    TRunStyle FTextStyle;
+    bool FHasText = false;
     bool FLastWasImage = false;
+};
+
+// Collects a text as TRichBuilder does, but straight into the one line that
+// ParasToPlain makes of its paragraphs: each paragraph trimmed, the non-empty
+// ones joined by a blank, TABs as blanks, runs of blanks folded. Readers use
+// it for short texts, which are kept only as that line.
+class TPlainBuilder {
+public:
+    void AddText(std::u16string_view S, TRunStyle) { FPara += S; }
+    template <typename TAppend>
+    void AddTextWith(TRunStyle, TAppend&& Append)
+    {
+        Append(FPara);
+    }
+    void EndPara();
+    // A paragraph has runs exactly when it has text.
+    void SoftBreak()
+    {
+        if (!FPara.empty())
+            EndPara();
+    }
+    std::u16string Build();
+
+private:
+    std::u16string FPara; // the current paragraph
+    std::u16string FLine; // the paragraphs so far
 };
 
 class TGaebItem {
@@ -251,6 +302,8 @@ std::u16string ParasToPlain(const TRichText& Paras);
 // Appends Src to Dest with one empty paragraph between them when Dest holds anything.
 void AppendParas(TRichText& Dest, const TRichText& Src);
 TRichText PlainTextToParas(std::u16string_view S);
+// ParasToPlain(PlainTextToParas(S)), without building the paragraphs.
+std::u16string PlainTextToLine(std::u16string_view S);
 // German (1.234,56) or plain (1234.56) notation; V is 0 when false is returned.
 bool ParseGaebNumber(std::u16string_view S, double& V);
 // Plain notation with a full stop only.

@@ -225,10 +225,33 @@ std::u16string Cp1252ToString(std::string_view Bytes, std::ptrdiff_t Start, std:
         return {};
     if (Count < 0 || Count > size - Start)
         Count = size - Start;
-    std::u16string s(static_cast<std::size_t>(Count), u'\0');
-    for (std::ptrdiff_t i = 0; i < Count; ++i)
-        s[i] = Cp1252ToChar(static_cast<std::uint8_t>(Bytes[Start + i]));
+    std::u16string s;
+    AppendCp1252(s, Bytes.substr(static_cast<std::size_t>(Start), static_cast<std::size_t>(Count)));
     return s;
+}
+
+void AppendCp1252(std::u16string& Out, std::string_view Bytes)
+{
+    const std::size_t old = Out.size();
+    Out.resize(old + Bytes.size());
+    const auto* in = reinterpret_cast<const unsigned char*>(Bytes.data());
+    char16_t* out = Out.data() + old;
+    const std::size_t n = Bytes.size();
+    std::size_t i = 0;
+    while (i < n) {
+        if (i + 8 <= n) {
+            std::uint64_t word;
+            std::memcpy(&word, in + i, 8);
+            if ((word & 0x8080808080808080ull) == 0) {
+                for (std::size_t k = 0; k < 8; ++k)
+                    out[i + k] = in[i + k];
+                i += 8;
+                continue;
+            }
+        }
+        out[i] = Cp1252ToChar(in[i]);
+        ++i;
+    }
 }
 
 std::uint8_t CharToCp1252(char16_t C)

@@ -14,6 +14,9 @@
 char16_t Cp1252ToChar(std::uint8_t B);
 // Count < 0 means up to the end; a count past the end is cut.
 std::u16string Cp1252ToString(std::string_view Bytes, std::ptrdiff_t Start = 0, std::ptrdiff_t Count = -1);
+// Cp1252ToString of all of Bytes, appended to Out. The ASCII runs that make up
+// nearly all of a GAEB file are widened eight bytes at a time.
+void AppendCp1252(std::u16string& Out, std::string_view Bytes);
 // Characters with no Windows-1252 byte become '?' (each half of a surrogate pair too).
 std::uint8_t CharToCp1252(char16_t C);
 TBytes StringToCp1252(std::u16string_view S);

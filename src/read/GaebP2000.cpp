@@ -5,8 +5,6 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <cstdint>
-#include <cstring>
 
 namespace {
 
@@ -28,45 +26,42 @@ bool ContainsTextAscii(std::string_view Hay, std::string_view Needle)
     return it != Hay.end();
 }
 
-// Windows-1252 as Cp1252ToString reads it, with the ASCII runs that make up
-// nearly all of a GAEB file widened eight bytes at a time.
-std::u16string DecodeCp1252(std::string_view Bytes)
+// The character sets a GAEB 2000 file may be written in.
+enum class TP2Charset {
+    Utf8Bom, // byte order mark, wins over the key
+    Utf8,    // [Zeichensatz]UTF...
+    Oem850,  // [Zeichensatz]OEM... or IBM...
+    Cp1252,  // anything else
+};
+
+TP2Charset DetectCharset(std::string_view Bytes)
 {
-    std::u16string text(Bytes.size(), u'\0');
-    const auto* in = reinterpret_cast<const unsigned char*>(Bytes.data());
-    char16_t* out = text.data();
-    const std::size_t n = Bytes.size();
-    std::size_t i = 0;
-    while (i < n) {
-        if (i + 8 <= n) {
-            std::uint64_t word;
-            std::memcpy(&word, in + i, 8);
-            if ((word & 0x8080808080808080ull) == 0) {
-                for (std::size_t k = 0; k < 8; ++k)
-                    out[i + k] = in[i + k];
-                i += 8;
-                continue;
-            }
-        }
-        out[i] = Cp1252ToChar(in[i]);
-        ++i;
-    }
-    return text;
+    if (Bytes.size() > 2 && Bytes.starts_with("\xEF\xBB\xBF"))
+        return TP2Charset::Utf8Bom;
+    // The key must stand exactly so, with the value right after "]".
+    const std::string_view head = Bytes.substr(0, kHeadBytes);
+    if (ContainsTextAscii(head, "[Zeichensatz]UTF"))
+        return TP2Charset::Utf8;
+    if (ContainsTextAscii(head, "[Zeichensatz]OEM") || ContainsTextAscii(head, "[Zeichensatz]IBM"))
+        return TP2Charset::Oem850;
+    return TP2Charset::Cp1252;
 }
 
 } // namespace
 
 std::u16string DecodeP2000Text(std::string_view Bytes)
 {
-    if (Bytes.size() > 2 && Bytes.starts_with("\xEF\xBB\xBF"))
+    switch (DetectCharset(Bytes)) {
+    case TP2Charset::Utf8Bom:
         return Utf8ToU16(Bytes.substr(3));
-    // The key must stand exactly so, with the value right after "]".
-    const std::string_view head = Bytes.substr(0, kHeadBytes);
-    if (ContainsTextAscii(head, "[Zeichensatz]UTF"))
+    case TP2Charset::Utf8:
         return Utf8ToU16(Bytes);
-    if (ContainsTextAscii(head, "[Zeichensatz]OEM") || ContainsTextAscii(head, "[Zeichensatz]IBM"))
+    case TP2Charset::Oem850:
         return BytesToString(Bytes, 850);
-    return DecodeCp1252(Bytes);
+    case TP2Charset::Cp1252:
+        break;
+    }
+    return Cp1252ToString(Bytes);
 }
 
 std::unique_ptr<TGaebDoc> LoadP2000(const std::string& FileName)
@@ -74,12 +69,17 @@ std::unique_ptr<TGaebDoc> LoadP2000(const std::string& FileName)
     std::unique_ptr<TP2Node> root;
     std::vector<std::u16string> warnings;
     {
-        // Bytes and text are dropped as soon as the next form exists, so a large
-        // file is never held three times over.
         TBytes bytes = ReadWholeFile(FileName);
-        std::u16string text = DecodeP2000Text(bytes);
-        TBytes().swap(bytes);
-        root = ParseP2000(text, &warnings);
+        if (DetectCharset(bytes) == TP2Charset::Cp1252) {
+            // Parsed from the bytes: the file is never held as UTF-16 text.
+            root = ParseP2000Cp1252(bytes, &warnings);
+        } else {
+            // Bytes and text are dropped as soon as the next form exists, so a
+            // large file is never held three times over.
+            std::u16string text = DecodeP2000Text(bytes);
+            TBytes().swap(bytes);
+            root = ParseP2000(text, &warnings);
+        }
     }
     std::unique_ptr<TGaebDoc> doc = BuildP2000Doc(std::move(root));
     doc->LoadWarnings.insert(doc->LoadWarnings.begin(), warnings.begin(), warnings.end());

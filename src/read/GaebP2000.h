@@ -18,6 +18,10 @@ std::u16string DecodeP2000Text(std::string_view Bytes);
 // MaxBlockDepth are left out with all they hold; Warnings, when given, gets a
 // sentence that counts them.
 std::unique_ptr<TP2Node> ParseP2000(std::u16string_view Text, std::vector<std::u16string>* Warnings = nullptr);
+// The same for a file in Windows-1252, read from its bytes: each name, key
+// and value is decoded as it is stored, so the file's text never exists as a
+// whole. Gives the tree that ParseP2000 gives for Cp1252ToString(Bytes).
+std::unique_ptr<TP2Node> ParseP2000Cp1252(std::string_view Bytes, std::vector<std::u16string>* Warnings = nullptr);
 // Raises EGaebError naming the file when it cannot be read.
 std::unique_ptr<TGaebDoc> LoadP2000(const std::string& FileName);
 // The document of a parsed file; it takes over the tree as its SourceTree.

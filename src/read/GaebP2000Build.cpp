@@ -17,11 +17,6 @@ namespace {
 // lengths, so it counts as width 0 like any other unusable value.
 constexpr int kMaxOZPartWidth = 64;
 
-std::u16string PlainOf(std::u16string_view Raw)
-{
-    return ParasToPlain(TextToParas(Raw));
-}
-
 // "Laenge" as a width: trimmed decimal integer, 0 when it is none or out of range.
 int ReadWidth(std::u16string_view S)
 {
@@ -161,7 +156,7 @@ std::u16string_view LangtextIn(TGaebItemKind Kind, const TP2Node& Block)
 // Short and long text of an item; the raw texts stay in the tree.
 void ReadTexts(const TP2Node& Block, TGaebItem& Item)
 {
-    Item.Kurztext = PlainOf(KurztextIn(Item.Kind, Block));
+    Item.Kurztext = TextToPlain(KurztextIn(Item.Kind, Block));
     Item.KurztextOrig = Item.Kurztext;
     Item.Langtext = TextToParas(LangtextIn(Item.Kind, Block));
 }

@@ -1,98 +1,151 @@
 // The block syntax of GAEB 2000 files: "#begin[Name]" and "#end[Name]" lines
 // nest blocks, "[Key]value[end]" lines hold values. A value without "[end]" on
 // its own line continues on the following lines up to the next "[end]".
+//
+// The parser reads UTF-16 text or, for the Windows-1252 files that most
+// programs write, the file's bytes: every character the syntax looks at
+// (line breaks, blanks, "#", "[", "]", letters) is ASCII and has the same code
+// in both, so both give the same tree, and from bytes each name and value is
+// decoded only as it is stored.
 
 #include "read/GaebP2000.h"
 
+#include "read/GaebCodepage.h"
 #include "read/ReadLimits.h"
 
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <type_traits>
 
 namespace {
 
-constexpr std::u16string_view kBegin = u"#begin[";
-constexpr std::u16string_view kEnd = u"#end[";
 constexpr std::u16string_view kCrLf = u"\r\n";
+
+// The text a name or value is stored as.
+void AppendDecoded(std::u16string& Out, std::u16string_view S)
+{
+    Out += S;
+}
+
+void AppendDecoded(std::u16string& Out, std::string_view Cp1252)
+{
+    AppendCp1252(Out, Cp1252);
+}
+
+template <typename TChar>
+std::u16string Decoded(std::basic_string_view<TChar> S)
+{
+    std::u16string out;
+    out.reserve(S.size());
+    AppendDecoded(out, S);
+    return out;
+}
+
+// The line starts with the ASCII marker, ignoring letter case.
+template <typename TChar>
+bool StartsWithMarker(std::basic_string_view<TChar> Line, std::string_view Marker)
+{
+    if (Line.size() < Marker.size())
+        return false;
+    for (std::size_t i = 0; i < Marker.size(); ++i) {
+        TChar c = Line[i];
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<TChar>(c + 32);
+        if (c != static_cast<TChar>(Marker[i]))
+            return false;
+    }
+    return true;
+}
+
+constexpr std::string_view kBegin = "#begin[";
+constexpr std::string_view kEnd = "#end[";
 
 // Removes every leading character up to and including the blank (indentation,
 // TABs, stray control characters).
-std::u16string_view TrimLeftView(std::u16string_view S)
+template <typename TChar>
+std::basic_string_view<TChar> TrimLeftView(std::basic_string_view<TChar> S)
 {
     std::size_t i = 0;
-    while (i < S.size() && S[i] <= u' ')
+    while (i < S.size() && static_cast<std::make_unsigned_t<TChar>>(S[i]) <= ' ')
         ++i;
     return S.substr(i);
 }
 
-// Fast scans over UTF-16 text, four code units per 64-bit word. A word is
-// only looked at unit by unit when it may hold what is searched; the tests
-// can report a lane wrongly only above a lane that really matches.
-constexpr std::uint64_t kLaneOnes = 0x0001000100010001ull;
-constexpr std::uint64_t kLaneHigh = 0x8000800080008000ull;
+// Fast scans, one 64-bit word of characters at a time (four UTF-16 units or
+// eight bytes). A word is only looked at character by character when it may
+// hold what is searched; the tests can report a lane wrongly only above a
+// lane that really matches.
+template <typename TChar>
+struct TLanes {
+    static constexpr std::size_t PerWord = sizeof(std::uint64_t) / sizeof(TChar);
+    static constexpr std::uint64_t Ones = sizeof(TChar) == 1 ? 0x0101010101010101ull : 0x0001000100010001ull;
+    static constexpr std::uint64_t High = Ones << (8 * sizeof(TChar) - 1);
 
-std::uint64_t LoadWord(const char16_t* P)
-{
-    std::uint64_t w;
-    std::memcpy(&w, P, sizeof w);
-    return w;
-}
-
-// Some lane is below N (N at most 0x8000).
-bool WordHasBelow(std::uint64_t W, std::uint16_t N)
-{
-    return ((W - kLaneOnes * N) & ~W & kLaneHigh) != 0;
-}
-
-bool WordHasUnit(std::uint64_t W, char16_t C)
-{
-    const std::uint64_t x = W ^ (kLaneOnes * C);
-    return ((x - kLaneOnes) & ~x & kLaneHigh) != 0;
-}
+    static std::uint64_t Load(const TChar* P)
+    {
+        std::uint64_t w;
+        std::memcpy(&w, P, sizeof w);
+        return w;
+    }
+    // Some lane is below N (N at most the lowest value with the lane's high bit).
+    static bool HasBelow(std::uint64_t W, unsigned N) { return ((W - Ones * N) & ~W & High) != 0; }
+    static bool HasUnit(std::uint64_t W, unsigned C)
+    {
+        const std::uint64_t x = W ^ (Ones * C);
+        return ((x - Ones) & ~x & High) != 0;
+    }
+};
 
 // First CR or LF from P on, or E.
-const char16_t* FindLineBreak(const char16_t* P, const char16_t* E)
+template <typename TChar>
+const TChar* FindLineBreak(const TChar* P, const TChar* E)
 {
-    while (E - P >= 4 && !WordHasBelow(LoadWord(P), u'\r' + 1))
-        P += 4;
-    while (P < E && *P != u'\r' && *P != u'\n')
+    using L = TLanes<TChar>;
+    while (static_cast<std::size_t>(E - P) >= L::PerWord && !L::HasBelow(L::Load(P), '\r' + 1))
+        P += L::PerWord;
+    while (P < E && *P != '\r' && *P != '\n')
         ++P;
     return P;
 }
 
 // Position of "[end]" in S (exact letter case), or npos.
-std::size_t FindValueEnd(std::u16string_view S)
+template <typename TChar>
+std::size_t FindValueEnd(std::basic_string_view<TChar> S)
 {
-    const char16_t* const begin = S.data();
-    const char16_t* const end = begin + S.size();
-    const char16_t* p = begin;
+    using L = TLanes<TChar>;
+    const TChar* const begin = S.data();
+    const TChar* const end = begin + S.size();
+    const TChar* p = begin;
     while (end - p >= 5) {
-        if (end - p >= 8 && !WordHasUnit(LoadWord(p), u'[')) {
-            p += 4;
+        if (static_cast<std::size_t>(end - p) >= 2 * L::PerWord && !L::HasUnit(L::Load(p), '[')) {
+            p += L::PerWord;
             continue;
         }
-        if (p[0] == u'[' && p[1] == u'e' && p[2] == u'n' && p[3] == u'd' && p[4] == u']')
+        if (p[0] == '[' && p[1] == 'e' && p[2] == 'n' && p[3] == 'd' && p[4] == ']')
             return static_cast<std::size_t>(p - begin);
         ++p;
     }
-    return std::u16string_view::npos;
+    return std::basic_string_view<TChar>::npos;
 }
 
 // Walks the lines of a text as views into it. A line ends at CR LF, a lone CR
 // or a lone LF; a line break at the very end opens no further line.
+template <typename TChar>
 class TLineReader {
 public:
-    explicit TLineReader(std::u16string_view Text) : FPos(Text.data()), FEnd(Text.data() + Text.size()) {}
+    using TView = std::basic_string_view<TChar>;
 
-    bool Next(std::u16string_view& Line)
+    explicit TLineReader(TView Text) : FPos(Text.data()), FEnd(Text.data() + Text.size()) {}
+
+    bool Next(TView& Line)
     {
         if (FPos >= FEnd)
             return false;
-        const char16_t* p = FindLineBreak(FPos, FEnd);
-        Line = std::u16string_view(FPos, static_cast<std::size_t>(p - FPos));
+        const TChar* p = FindLineBreak(FPos, FEnd);
+        Line = TView(FPos, static_cast<std::size_t>(p - FPos));
         if (p < FEnd) {
-            if (*p == u'\r' && p + 1 < FEnd && p[1] == u'\n')
+            if (*p == '\r' && p + 1 < FEnd && p[1] == '\n')
                 p += 2;
             else
                 ++p;
@@ -102,13 +155,16 @@ public:
     }
 
 private:
-    const char16_t* FPos;
-    const char16_t* FEnd;
+    const TChar* FPos;
+    const TChar* FEnd;
 };
 
+template <typename TChar>
 class TP2Parser {
 public:
-    explicit TP2Parser(std::u16string_view Text) : FLines(Text) {}
+    using TView = std::basic_string_view<TChar>;
+
+    explicit TP2Parser(TView Text) : FLines(Text) {}
 
     // Blocks left out by the nesting limit.
     std::size_t SkippedBlocks() const { return FSkippedBlocks; }
@@ -118,14 +174,14 @@ public:
         auto root = std::make_unique<TP2Node>(std::u16string(), nullptr);
         FCur = root.get();
         FKeyStack.emplace_back();
-        std::u16string_view line;
+        TView line;
         while (FLines.Next(line)) {
             line = TrimLeftView(line);
-            if (StartsTextAscii(line, kBegin))
+            if (StartsWithMarker(line, kBegin))
                 BeginBlock(line.substr(kBegin.size()));
-            else if (StartsTextAscii(line, kEnd))
+            else if (StartsWithMarker(line, kEnd))
                 EndBlock();
-            else if (!line.empty() && line[0] == u'[')
+            else if (!line.empty() && line[0] == '[')
                 ReadKey(line);
         }
         // Blocks left open at the end of the text keep their keys too.
@@ -136,7 +192,7 @@ public:
     }
 
 private:
-    void BeginBlock(std::u16string_view AfterMarker)
+    void BeginBlock(TView AfterMarker)
     {
         // Past the limit a block is only counted; its lines are still read,
         // so that its values and block lines do not leak into the blocks around it.
@@ -145,9 +201,9 @@ private:
             ++FSkippedBlocks;
             return;
         }
-        const std::size_t close = AfterMarker.find(u']');
-        std::u16string_view name = close == std::u16string_view::npos ? std::u16string_view() : AfterMarker.substr(0, close);
-        auto node = std::make_unique<TP2Node>(std::u16string(name), FCur);
+        const std::size_t close = AfterMarker.find(TChar(']'));
+        TView name = close == TView::npos ? TView() : AfterMarker.substr(0, close);
+        auto node = std::make_unique<TP2Node>(Decoded(name), FCur);
         TP2Node* added = node.get();
         FCur->Children.push_back(std::move(node));
         FCur = added;
@@ -181,21 +237,21 @@ private:
         pending.clear();
     }
 
-    void ReadKey(std::u16string_view Line)
+    void ReadKey(TView Line)
     {
-        const std::size_t close = Line.find(u']');
-        if (close == std::u16string_view::npos)
+        const std::size_t close = Line.find(TChar(']'));
+        if (close == TView::npos)
             return;
-        std::u16string key(Line.substr(1, close - 1));
-        const std::u16string_view rest = Line.substr(close + 1);
+        const TView rest = Line.substr(close + 1);
         const std::size_t end = FindValueEnd(rest);
         if (FSkipDepth > 0) {
-            if (end == std::u16string_view::npos)
+            if (end == TView::npos)
                 ReadValueLines(rest);
             return;
         }
-        if (end != std::u16string_view::npos) {
-            FKeyStack[FDepth].emplace_back(std::move(key), std::u16string(rest.substr(0, end)));
+        std::u16string key = Decoded(Line.substr(1, close - 1));
+        if (end != TView::npos) {
+            FKeyStack[FDepth].emplace_back(std::move(key), Decoded(rest.substr(0, end)));
             return;
         }
         FKeyStack[FDepth].emplace_back(std::move(key), ReadValueLines(rest));
@@ -206,11 +262,11 @@ private:
     // and the next line, so leading empty lines vanish. A first pass over the
     // lines finds the value's size, so it is built once at that size: a value
     // may be as long as the file.
-    std::u16string ReadValueLines(std::u16string_view First)
+    std::u16string ReadValueLines(TView First)
     {
         std::size_t size = First.size();
-        TLineReader probe = FLines;
-        std::u16string_view line;
+        TLineReader<TChar> probe = FLines;
+        TView line;
         while (probe.Next(line)) {
             line = TrimLeftView(line);
             const std::size_t end = FindValueEnd(line);
@@ -218,7 +274,7 @@ private:
                 break;
             if (size > 0)
                 size += kCrLf.size();
-            if (end != std::u16string_view::npos) {
+            if (end != TView::npos) {
                 size += end;
                 break;
             }
@@ -227,7 +283,7 @@ private:
 
         std::u16string value;
         value.reserve(size);
-        value.assign(First);
+        AppendDecoded(value, First);
         while (FLines.Next(line)) {
             line = TrimLeftView(line);
             const std::size_t end = FindValueEnd(line);
@@ -235,18 +291,18 @@ private:
                 break;
             if (!value.empty())
                 value += kCrLf;
-            if (end != std::u16string_view::npos) {
-                value += line.substr(0, end);
+            if (end != TView::npos) {
+                AppendDecoded(value, line.substr(0, end));
                 break;
             }
-            value += line;
+            AppendDecoded(value, line);
         }
         return value;
     }
 
     using TKeys = std::vector<std::pair<std::u16string, std::u16string>>;
 
-    TLineReader FLines;
+    TLineReader<TChar> FLines;
     TP2Node* FCur = nullptr;
     std::size_t FDepth = 0;        // nesting depth of FCur; 0 for the root
     std::size_t FSkipDepth = 0;    // open blocks past MaxBlockDepth
@@ -254,13 +310,24 @@ private:
     std::vector<TKeys> FKeyStack;  // keys not yet handed to the open block at each depth
 };
 
-} // namespace
-
-std::unique_ptr<TP2Node> ParseP2000(std::u16string_view Text, std::vector<std::u16string>* Warnings)
+template <typename TChar>
+std::unique_ptr<TP2Node> ParseText(std::basic_string_view<TChar> Text, std::vector<std::u16string>* Warnings)
 {
-    TP2Parser parser(Text);
+    TP2Parser<TChar> parser(Text);
     std::unique_ptr<TP2Node> root = parser.Parse();
     if (Warnings && parser.SkippedBlocks() > 0)
         Warnings->push_back(BlockDepthWarning(parser.SkippedBlocks()));
     return root;
+}
+
+} // namespace
+
+std::unique_ptr<TP2Node> ParseP2000(std::u16string_view Text, std::vector<std::u16string>* Warnings)
+{
+    return ParseText(Text, Warnings);
+}
+
+std::unique_ptr<TP2Node> ParseP2000Cp1252(std::string_view Bytes, std::vector<std::u16string>* Warnings)
+{
+    return ParseText(Bytes, Warnings);
 }

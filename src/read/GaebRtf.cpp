@@ -6,6 +6,8 @@
 #include <array>
 #include <climits>
 #include <cstdint>
+#include <cstring>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -55,34 +57,84 @@ enum class TWord : std::uint8_t {
 
 bool IsSkipDestination(std::string_view Word);
 
+// The known control words in an open-addressing table. Every control word of
+// every text is looked up, so the hash is a cheap mix of the length and the
+// first and last two characters, and the table is sparse enough that a probe
+// rarely goes past the first slot.
+class TWordTable {
+public:
+    void Add(std::string_view Word, TWord Kind)
+    {
+        std::size_t i = Hash(Word);
+        while (!FSlots[i].Word.empty() && FSlots[i].Word != Word)
+            i = (i + 1) & kMask;
+        FSlots[i] = {Word, Kind};
+    }
+
+    // TWord::Other for a word the table does not hold.
+    TWord Find(std::string_view Word) const
+    {
+        for (std::size_t i = Hash(Word);; i = (i + 1) & kMask) {
+            if (FSlots[i].Word.empty())
+                return TWord::Other;
+            if (FSlots[i].Word == Word)
+                return FSlots[i].Kind;
+        }
+    }
+
+private:
+    static constexpr std::size_t kSize = 512; // a power of two, well above the 94 words
+    static constexpr std::size_t kMask = kSize - 1;
+
+    static std::size_t Hash(std::string_view W)
+    {
+        const auto at = [&](std::size_t i) { return static_cast<std::size_t>(static_cast<unsigned char>(W[i])); };
+        const std::size_t n = W.size();
+        if (n == 0)
+            return 0;
+        std::size_t h = n * 0x9E37u + at(0) * 31u + at(n - 1) * 131u;
+        if (n > 2)
+            h += at(1) * 7u + at(n - 2) * 1031u;
+        return (h ^ (h >> 7)) & kMask;
+    }
+
+    struct TSlot {
+        std::string_view Word;
+        TWord Kind = TWord::Other;
+    };
+    std::array<TSlot, kSize> FSlots{};
+};
+
 // Control words are matched with exact letter case, skip destinations ignoring it;
 // the table holds the latter in lower case, so only words with capitals need the slow path.
 TWord ClassifyWord(std::string_view W)
 {
-    static const std::unordered_map<std::string_view, TWord> words = [] {
-        std::unordered_map<std::string_view, TWord> m = {
-            {"pict", TWord::Pict}, {"pntext", TWord::ListText}, {"listtext", TWord::ListText},
-            {"ansicpg", TWord::AnsiCodePage}, {"par", TWord::ParagraphEnd}, {"line", TWord::ParagraphEnd},
-            {"sect", TWord::ParagraphEnd}, {"page", TWord::ParagraphEnd}, {"row", TWord::ParagraphEnd},
-            {"tab", TWord::Tab}, {"cell", TWord::Tab}, {"nestcell", TWord::Tab}, {"b", TWord::Bold},
-            {"i", TWord::Italic}, {"ul", TWord::Underline}, {"ulw", TWord::Underline}, {"uld", TWord::Underline},
-            {"uldb", TWord::Underline}, {"ulnone", TWord::UnderlineNone}, {"plain", TWord::Plain},
-            {"v", TWord::Hidden}, {"u", TWord::Unicode}, {"uc", TWord::UnicodeSkip}, {"bullet", TWord::Bullet},
-            {"endash", TWord::EnDash}, {"emdash", TWord::EmDash}, {"lquote", TWord::LeftQuote},
-            {"rquote", TWord::RightQuote}, {"ldblquote", TWord::LeftDoubleQuote},
-            {"rdblquote", TWord::RightDoubleQuote}, {"enspace", TWord::Space}, {"emspace", TWord::Space},
-            {"qmspace", TWord::Space}, {"bin", TWord::Bin}, {"pngblip", TWord::PngBlip},
-            {"jpegblip", TWord::JpegBlip}, {"picwgoal", TWord::PicWGoal}, {"pichgoal", TWord::PicHGoal},
-            {"picscalex", TWord::PicScaleX}, {"picscaley", TWord::PicScaleY},
-        };
+    static const TWordTable words = [] {
+        TWordTable t;
+        for (auto [word, kind] : std::initializer_list<std::pair<std::string_view, TWord>>{
+                 {"pict", TWord::Pict}, {"pntext", TWord::ListText}, {"listtext", TWord::ListText},
+                 {"ansicpg", TWord::AnsiCodePage}, {"par", TWord::ParagraphEnd}, {"line", TWord::ParagraphEnd},
+                 {"sect", TWord::ParagraphEnd}, {"page", TWord::ParagraphEnd}, {"row", TWord::ParagraphEnd},
+                 {"tab", TWord::Tab}, {"cell", TWord::Tab}, {"nestcell", TWord::Tab}, {"b", TWord::Bold},
+                 {"i", TWord::Italic}, {"ul", TWord::Underline}, {"ulw", TWord::Underline},
+                 {"uld", TWord::Underline}, {"uldb", TWord::Underline}, {"ulnone", TWord::UnderlineNone},
+                 {"plain", TWord::Plain}, {"v", TWord::Hidden}, {"u", TWord::Unicode}, {"uc", TWord::UnicodeSkip},
+                 {"bullet", TWord::Bullet}, {"endash", TWord::EnDash}, {"emdash", TWord::EmDash},
+                 {"lquote", TWord::LeftQuote}, {"rquote", TWord::RightQuote},
+                 {"ldblquote", TWord::LeftDoubleQuote}, {"rdblquote", TWord::RightDoubleQuote},
+                 {"enspace", TWord::Space}, {"emspace", TWord::Space}, {"qmspace", TWord::Space},
+                 {"bin", TWord::Bin}, {"pngblip", TWord::PngBlip}, {"jpegblip", TWord::JpegBlip},
+                 {"picwgoal", TWord::PicWGoal}, {"pichgoal", TWord::PicHGoal}, {"picscalex", TWord::PicScaleX},
+                 {"picscaley", TWord::PicScaleY}})
+            t.Add(word, kind);
         // Skip destinations come first, as they did in the chain of comparisons.
         for (std::string_view d : kSkipDestinations)
-            m[d] = TWord::SkipDestination;
-        return m;
+            t.Add(d, TWord::SkipDestination);
+        return t;
     }();
-    auto it = words.find(W);
-    if (it != words.end())
-        return it->second;
+    const TWord found = words.Find(W);
+    if (found != TWord::Other)
+        return found;
     if (std::any_of(W.begin(), W.end(), [](char c) { return c >= 'A' && c <= 'Z'; }) && IsSkipDestination(W))
         return TWord::SkipDestination;
     return TWord::Other;
@@ -165,6 +217,37 @@ const TAnsiTable* AnsiTable(int CodePage)
 bool EndsPlainText(char16_t C)
 {
     return C == u'\\' || C == u'{' || C == u'}' || C == u'\0' || C == u'\r' || C == u'\n';
+}
+
+// The end of the stretch of plain text that starts at From: the first
+// character from there on that EndsPlainText, or the end of S. Plain text
+// makes up most of an RTF text, so it is scanned four characters at a time;
+// only a group of four that may hold such a character (or another control
+// character, which the test cannot tell apart) is looked at one by one.
+std::size_t PlainTextEnd(std::u16string_view S, std::size_t From)
+{
+    constexpr std::uint64_t ones = 0x0001000100010001ull;
+    constexpr std::uint64_t highs = 0x8000800080008000ull;
+    const auto hasUnit = [&](std::uint64_t W, char16_t C) {
+        const std::uint64_t x = W ^ (ones * C);
+        return ((x - ones) & ~x & highs) != 0;
+    };
+    std::size_t i = From;
+    for (;;) {
+        while (S.size() - i >= 4) {
+            std::uint64_t w;
+            std::memcpy(&w, S.data() + i, sizeof w);
+            if (((w - ones * 0x0E) & ~w & highs) != 0 || hasUnit(w, u'\\') || hasUnit(w, u'{') || hasUnit(w, u'}'))
+                break;
+            i += 4;
+        }
+        const std::size_t stop = std::min(S.size(), i + 4);
+        for (; i < stop; ++i)
+            if (EndsPlainText(S[i]))
+                return i;
+        if (i >= S.size())
+            return i;
+    }
 }
 
 // Reads one RTF text into paragraphs. One parser per text; it never fails.
@@ -260,9 +343,7 @@ TRichText TRtfParser::Parse(std::u16string_view ARtf)
         default:
             if (FPendingSkip == 0 && FSt.Dest == dNormal) {
                 // A stretch of plain text goes to the builder at once.
-                std::size_t e = FP + 1;
-                while (e < FLen && !EndsPlainText(FS[e]))
-                    ++e;
+                const std::size_t e = PlainTextEnd(FS, FP + 1);
                 if (!FSt.Hidden)
                     FB->AddText(FS.substr(FP, e - FP), FSt.Style);
                 FP = e;
@@ -560,13 +641,29 @@ bool IsRtfText(std::u16string_view S)
     return isRtf;
 }
 
-TRichText TextToParas(std::u16string_view S)
+namespace {
+
+// RTF goes to Rtf, anything else, with its character references decoded, to Plain.
+template <typename TRtf, typename TPlain>
+auto ReadText(std::u16string_view S, TRtf&& Rtf, TPlain&& Plain)
 {
     if (IsRtfText(S))
-        return RtfToParas(TrimLeftOfBlanks(S));
+        return Rtf(TrimLeftOfBlanks(S));
     if (S.find(u'&') == std::u16string_view::npos)
-        return PlainTextToParas(S);
-    return PlainTextToParas(DecodeEntities(S));
+        return Plain(S);
+    return Plain(DecodeEntities(S));
+}
+
+} // namespace
+
+TRichText TextToParas(std::u16string_view S)
+{
+    return ReadText(S, RtfToParas, PlainTextToParas);
+}
+
+std::u16string TextToPlain(std::u16string_view S)
+{
+    return ReadText(S, [](std::u16string_view Rtf) { return ParasToPlain(RtfToParas(Rtf)); }, PlainTextToLine);
 }
 
 TRichText RtfToParas(std::u16string_view Rtf)

@@ -11,6 +11,8 @@
 
 // RTF when the text starts with "{\rtf" after leading blanks, else plain lines.
 TRichText TextToParas(std::u16string_view S);
+// ParasToPlain(TextToParas(S)); a plain text becomes its line without paragraphs.
+std::u16string TextToPlain(std::u16string_view S);
 // Whether TextToParas reads S as RTF.
 bool IsRtfText(std::u16string_view S);
 // Time linear in the text; group nesting costs heap memory, never stack depth.

@@ -227,7 +227,25 @@ bool IsElement(pugi::xml_node_struct* Node)
 
 bool IsNamed(pugi::xml_node_struct* Node, std::string_view Name)
 {
-    return IsElement(Node) && SameTextAscii(LocalName(Node), Name);
+    if (!IsElement(Node))
+        return false;
+    // One pass over the name, compared as it is read: the readers ask this of
+    // every child they look at, and most names differ in their first letter.
+    // A prefix is skipped at its colon, so only the part after the last colon
+    // can match in full.
+    const auto lower = [](char C) { return (C >= 'A' && C <= 'Z') ? static_cast<char>(C + 32) : C; };
+    const char* local = xml_node(Node).name();
+    for (;;) {
+        std::size_t i = 0;
+        while (i < Name.size() && local[i] != '\0' && local[i] != ':' && lower(local[i]) == lower(Name[i]))
+            ++i;
+        if (i == Name.size() && local[i] == '\0')
+            return true;
+        const char* colon = std::strchr(local + i, ':');
+        if (!colon)
+            return false;
+        local = colon + 1;
+    }
 }
 
 pugi::xml_node_struct* FindChild(pugi::xml_node_struct* Node, std::string_view Name)

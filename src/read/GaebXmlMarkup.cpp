@@ -155,11 +155,12 @@ TRunStyle StyleOf(pugi::xml_node_struct* Element, TRunStyle Inherited)
     return StyleOfNamed(Element, KnownName(Element, buffer), Inherited);
 }
 
-TRichText MarkupToParas(pugi::xml_node_struct* Element)
+namespace {
+
+// Walks the content of Element into Builder (TRichBuilder or TPlainBuilder).
+template <typename TBuilder>
+void WalkMarkup(pugi::xml_node_struct* Element, TBuilder& Builder)
 {
-    if (!Element)
-        return {};
-    TRichBuilder builder;
     // An explicit stack rather than recursion: nesting depth is up to the file.
     // It keeps its capacity from call to call.
     thread_local std::vector<TOpenElement> open;
@@ -168,7 +169,7 @@ TRichText MarkupToParas(pugi::xml_node_struct* Element)
     auto addText = [&](std::string_view Value, TRunStyle Style) {
         if (Value.empty() || IsIndentation(Value))
             return;
-        builder.AddTextWith(Style, [&](std::u16string& Run) { AppendUtf8Collapsed(Run, Value); });
+        Builder.AddTextWith(Style, [&](std::u16string& Run) { AppendUtf8Collapsed(Run, Value); });
     };
     addText(xml_node(Element).value(), TRunStyle());
     open.push_back({xml_node(Element).first_child(), TRunStyle(), TClose::Nothing});
@@ -180,9 +181,9 @@ TRichText MarkupToParas(pugi::xml_node_struct* Element)
             TRunStyle style = top.Style;
             open.pop_back();
             if (close == TClose::Paragraph)
-                builder.EndPara();
+                Builder.EndPara();
             else if (close == TClose::Tab)
-                builder.AddText(u"\t", style);
+                Builder.AddText(u"\t", style);
             continue;
         }
         top.Next = node.next_sibling();
@@ -193,7 +194,7 @@ TRichText MarkupToParas(pugi::xml_node_struct* Element)
             char buffer[8];
             std::string_view name = KnownName(node.internal_object(), buffer);
             if (name == "br") {
-                builder.EndPara();
+                Builder.EndPara();
                 break;
             }
             if (name == "image" || name == "img")
@@ -201,7 +202,7 @@ TRichText MarkupToParas(pugi::xml_node_struct* Element)
             TRunStyle childStyle = StyleOfNamed(node.internal_object(), name, style);
             TClose close = TClose::Nothing;
             if (name == "p" || name == "div" || name == "tr") {
-                builder.SoftBreak();
+                Builder.SoftBreak();
                 close = TClose::Paragraph;
             } else if (name == "td" || name == "th") {
                 close = TClose::Tab;
@@ -221,5 +222,24 @@ TRichText MarkupToParas(pugi::xml_node_struct* Element)
     // One huge text must not keep its stack for the rest of the program.
     if (open.capacity() > ScratchKeep / sizeof(TOpenElement))
         std::vector<TOpenElement>().swap(open);
+}
+
+} // namespace
+
+TRichText MarkupToParas(pugi::xml_node_struct* Element)
+{
+    if (!Element)
+        return {};
+    TRichBuilder builder;
+    WalkMarkup(Element, builder);
+    return builder.Build();
+}
+
+std::u16string MarkupToPlain(pugi::xml_node_struct* Element)
+{
+    if (!Element)
+        return {};
+    TPlainBuilder builder;
+    WalkMarkup(Element, builder);
     return builder.Build();
 }

@@ -68,18 +68,30 @@ std::u16string JoinOZ(const std::u16string& Prefix, std::u16string Part)
 
 // The elements that hold an item's short and long text: LblTx of a range,
 // Description/CompleteText/OutlineText and DetailTxt of a position or remark.
+// TextsParent is where they stand, so that reading both looks it up once.
+xml_node_struct* TextsParent(TGaebItemKind Kind, xml_node_struct* Element)
+{
+    return Kind == gkBereich ? Element : Path(Element, {"Description", "CompleteText"});
+}
+
+xml_node_struct* KurztextIn(TGaebItemKind Kind, xml_node_struct* Parent)
+{
+    return FindChild(Parent, Kind == gkBereich ? "LblTx" : "OutlineText");
+}
+
+xml_node_struct* LangtextIn(TGaebItemKind Kind, xml_node_struct* Parent)
+{
+    return Kind == gkBereich ? nullptr : FindChild(Parent, "DetailTxt");
+}
+
 xml_node_struct* KurztextElement(TGaebItemKind Kind, xml_node_struct* Element)
 {
-    if (Kind == gkBereich)
-        return FindChild(Element, "LblTx");
-    return FindChild(Path(Element, {"Description", "CompleteText"}), "OutlineText");
+    return KurztextIn(Kind, TextsParent(Kind, Element));
 }
 
 xml_node_struct* LangtextElement(TGaebItemKind Kind, xml_node_struct* Element)
 {
-    if (Kind == gkBereich)
-        return nullptr;
-    return FindChild(Path(Element, {"Description", "CompleteText"}), "DetailTxt");
+    return LangtextIn(Kind, TextsParent(Kind, Element));
 }
 
 // Short and long text of an item. The markup stays in the DOM, which lives as
@@ -87,10 +99,11 @@ xml_node_struct* LangtextElement(TGaebItemKind Kind, xml_node_struct* Element)
 // markup that needs its namespaces adjusted is serialized now.
 void ReadTexts(xml_node_struct* Element, TGaebItem& Item, bool FitNamespaces)
 {
-    xml_node_struct* outline = KurztextElement(Item.Kind, Element);
-    Item.Kurztext = ParasToPlain(MarkupToParas(outline));
+    xml_node_struct* parent = TextsParent(Item.Kind, Element);
+    xml_node_struct* outline = KurztextIn(Item.Kind, parent);
+    Item.Kurztext = MarkupToPlain(outline);
     Item.KurztextOrig = Item.Kurztext;
-    xml_node_struct* detail = LangtextElement(Item.Kind, Element);
+    xml_node_struct* detail = LangtextIn(Item.Kind, parent);
     Item.Langtext = MarkupToParas(detail);
     if (FitNamespaces) {
         Item.KurztextRaw = NodeXml(outline, true);
@@ -269,8 +282,10 @@ void TXmlLoader::ReadItem(pugi::xml_node_struct* Element, const std::u16string& 
     for (xml_node c = xml_node(Element).first_child(); c; c = c.next_sibling()) {
         if (c.type() != pugi::node_element)
             continue;
+        // The local name is taken once per child, not once per name it is compared with.
+        const std::string_view local = LocalName(c.internal_object());
         for (int k = 0; k < Count; ++k) {
-            if (!found[k] && IsNamed(c.internal_object(), names[k])) {
+            if (!found[k] && SameTextAscii(local, names[k])) {
                 found[k] = c.internal_object();
                 break;
             }

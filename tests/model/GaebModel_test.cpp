@@ -52,6 +52,35 @@ TEST(RichBuilder, MergesRunsOfSameStyle)
     EXPECT_EQ(r[0].Runs[1], (TRun{u"c", {}}));
 }
 
+// Text written straight into the builder: an append of nothing under another
+// style starts no run, so the next text of the last run's style still joins it;
+// every run comes out at its exact length.
+TEST(RichBuilder, AddTextWithJoinsLikeAddText)
+{
+    TRichBuilder b;
+    b.AddTextWith({rsBold}, [](std::u16string& Run) { Run += u"a"; });
+    b.AddTextWith({}, [](std::u16string&) {});
+    b.AddText(u"b", {rsBold});
+    b.AddTextWith({rsBold}, [](std::u16string& Run) { Run += u"c"; });
+    b.AddTextWith({}, [](std::u16string& Run) { Run += std::u16string(100, u'x'); });
+    TRichText r = b.Build();
+    ASSERT_EQ(r.size(), 1u);
+    ASSERT_EQ(r[0].Runs.size(), 2u);
+    EXPECT_EQ(r[0].Runs[0], (TRun{u"abc", {rsBold}}));
+    EXPECT_EQ(r[0].Runs[1], (TRun{std::u16string(100, u'x'), {}}));
+    EXPECT_EQ(r[0].Runs[1].Text.capacity(), 100u);
+}
+
+// Plain text read straight into one line gives the line of its paragraphs.
+TEST(PlainTextToLine, SameLineAsTheParagraphsGive)
+{
+    for (const char16_t* text : {u"", u"a", u"  a  \r\n\r\n\tb\t c  \n", u"\r\r\nx\ry\n\n", u"a\tb  c\r\n   \r\n d",
+                                 u"\u00e4\u00a0 \u00df\n \n"}) {
+        SCOPED_TRACE(S8(text));
+        EXPECT_EQ(PlainTextToLine(text), ParasToPlain(PlainTextToParas(text)));
+    }
+}
+
 TEST(RichBuilder, PictureSplitsText)
 {
     TRichBuilder b;

@@ -203,6 +203,54 @@ TEST(ParseP2000, BlocksBeyondTheDepthLimitAreLeftOutWhole)
     EXPECT_TRUE(warnings.empty());
 }
 
+// Windows-1252 files are parsed from their bytes. The tree must be the one
+// their decoded text gives: for the syntax cases, for every byte value in
+// names, keys and values, at every offset of the word-wise scans, past the
+// depth limit, and for whole files.
+TEST(ParseP2000Cp1252, SameTreeAsTheDecodedText)
+{
+    std::vector<std::string> inputs = {
+        "#begin[Position]\r\n [OZ]0010[end]\r\n [Kurztext]\r\n Erstes\r\n    Zweites[end]\r\n#end[Position]\r\n",
+        "#BEGIN[Gaeb]\n#END[Gaeb]\n#begin[Offen\n[K]v[end]\n#begin[A]]x\n#end[X]\n",
+        "[T]\n\n  \nA\n\nB[end]\n[T]a[END]\nb[end]\n[end]\n[K]1\n[end]\n[][end]\n[]x[end]\n[K\nText\n",
+        "#begin[A]\r[K]1[end]\n[L]2[end]\r\n#end[A]\t\x01 #begin[B]\n\t[K]1[end]\n[T]a\n  b",
+        "",
+    };
+    std::string all;
+    for (int b = 0; b < 256; ++b)
+        all += static_cast<char>(b);
+    inputs.push_back("#begin[" + all + "]\r\n[" + all + "]" + all + "[end]\r\n[V]" + all + "\r\n" + all + "[end]\r\n");
+    for (std::size_t before = 0; before < 18; ++before) {
+        for (std::size_t after = 0; after < 10; ++after) {
+            for (const char* eol : {"\r\n", "\n", "\r"}) {
+                inputs.push_back("[K]" + std::string(before, 'x') + "\x80[en[e[[end]" + std::string(after, 'y') + eol +
+                                 std::string(after, ' ') + "[L]\xe4" + eol + std::string(before, 'z') + "[end]" + eol +
+                                 std::string(before, '\t') + "#begin[\x9f" + std::string(after, 'n') + "]" + eol);
+            }
+        }
+    }
+    std::string deep;
+    for (int i = 0; i < 70; ++i)
+        deep += "#begin[A]\n[K]\xe4[end]\n";
+    inputs.push_back(deep + "[Text]\n#end[B]\n[end]\n");
+    for (const std::string& file : {FixturePath("p2000/builder_paths.p83"), FixturePath("p2000/alternatives.p83"),
+                                    FixturePath("p2000/oem_charset.p83"),
+                                    std::string(BRISOLT_SAMPLES_DIR) + "/Rohbau_Kita.P83"})
+        inputs.push_back(ReadTextFile(file));
+    if (SharedAvailable("gaeb-corpus"))
+        for (const std::string& file : FilesWithExtensions(SharedPath("gaeb-corpus"), {"p81", "p82", "p83", "p84", "p85", "p86"}))
+            inputs.push_back(ReadTextFile(file));
+
+    for (const std::string& bytes : inputs) {
+        SCOPED_TRACE(bytes.substr(0, 80));
+        std::vector<std::u16string> fromBytes, fromText;
+        const std::unique_ptr<TP2Node> a = ParseP2000Cp1252(bytes, &fromBytes);
+        const std::unique_ptr<TP2Node> b = ParseP2000(Cp1252ToString(bytes), &fromText);
+        EXPECT_EQ(Dump(*a), Dump(*b));
+        EXPECT_EQ(fromBytes, fromText);
+    }
+}
+
 // ---------------------------------------------------------------- document builder
 
 TEST(TP2Builder, BuilderPathsFixture)

@@ -163,6 +163,16 @@ TEST(TextToParas, Cases)
     }
 }
 
+// Short texts are read only as one line; it must be the line of the paragraphs.
+TEST(TextToPlain, SameLineAsTheParagraphsGive)
+{
+    for (const char* text : {"", "Beton &amp; Stahl", "  Zeile 1\r\n\r\n  Zeile\t2  \r\n", "&#228;&unbekannt; x",
+                             "{\\rtf1 a{\\b b}\\par\\par c\\tab d}", "  \r\n {\\rtf1\\ansi\\'e4\\cell x\\row}"}) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(TextToPlain(U(text)), ParasToPlain(TextToParas(U(text))));
+    }
+}
+
 TEST(TextToParas, PictureBytesAreTheFile)
 {
     const std::string rtf = std::string("{\\rtf1{\\pict\\pngblip\\picwgoal300\\pichgoal300 ") + kTinyPngHex + "}}";

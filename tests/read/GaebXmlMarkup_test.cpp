@@ -101,6 +101,40 @@ TEST(MarkupToParas, DeepNestingNeedsNoRecursion)
     EXPECT_EQ(Paras("<b>" + open + "x" + close + "</b>"), "[B]x");
 }
 
+// Short texts are read straight into one line; it must be the line that
+// ParasToPlain makes of the paragraphs, whatever the markup holds.
+TEST(MarkupToPlain, SameLineAsTheParagraphsGive)
+{
+    const char* cases[] = {
+        "<p>Hallo <b>Welt</b></p>",
+        "<p><span>A</span> <span>B</span></p>",
+        "Zeile 1\nZeile 2",
+        "<p>A</p>\n    <p>B</p>\n",
+        "<p>A</p>   <p>B</p>",
+        "<p>A<br/>B</p><p></p><p> </p><p>\tC\t </p>",
+        "<table><tr><td>A</td><td>B</td></tr><tr><th> </th><td>1\t\t2</td></tr></table>",
+        "<p>  viele   Blanks  </p>\t<div>\n\n</div>x<br/>  y  ",
+        "<p>A<img alt=\"x\">Bild</img>B<image><p>C</p></image></p>",
+        "<p>a&amp;b &#228;&lt;<![CDATA[<c>  d]]>&#9;e</p>",
+        "\n   \n",
+        "",
+        "<OutlTxt>\n <TextOutlTxt>\n  <p style=\"x\">\n   <span>K\xC3\xBCrzest</span>\n  </p>\n </TextOutlTxt>\n</OutlTxt>",
+    };
+    // Both with and without the parser's embedded leading text, as the loader and the tests parse.
+    for (unsigned extra : {0u, unsigned(pugi::parse_embed_pcdata)}) {
+        for (const char* markup : cases) {
+            SCOPED_TRACE(markup);
+            pugi::xml_document doc;
+            const std::string xml = std::string("<Text>") + markup + "</Text>";
+            ASSERT_TRUE(doc.load_buffer(xml.data(), xml.size(),
+                                        pugi::parse_default | pugi::parse_ws_pcdata | pugi::parse_comments | extra));
+            pugi::xml_node_struct* element = doc.document_element().internal_object();
+            EXPECT_EQ(S8(MarkupToPlain(element)), S8(ParasToPlain(MarkupToParas(element))));
+        }
+    }
+    EXPECT_TRUE(MarkupToPlain(nullptr).empty());
+}
+
 TEST(CollapseSpaces, RunsBecomeOneBlankEndsKept)
 {
     EXPECT_EQ(CollapseSpaces(u"\t a \r\n\r\n b  "), u" a b ");
