@@ -408,6 +408,9 @@ TEST_F(CliWrite, PdfWithAndWithoutForm)
 // GAEB 2000 file is encoded over its own text.
 TEST_F(CliWrite, HugeValuesStayWithinASmallMultipleOfTheFile)
 {
+#ifdef BRISOLT_SANITIZED
+    GTEST_SKIP() << "peak memory is measured on the program as built for users";
+#endif
     constexpr std::size_t size = 20u * 1024 * 1024;
     const std::string head = "#begin[GAEB]\r\n#begin[Vergabe]\r\n[DP]83[end]\r\n#begin[LV]\r\n#begin[LVBereich]\r\n"
                              "[OZ]01[end]\r\n#begin[Position]\r\n[OZ]0010[end]\r\n[Menge]1,000[end]\r\n";
