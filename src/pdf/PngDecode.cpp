@@ -73,6 +73,8 @@ private:
     void WalkChunks();
     bool ReadInflated(unsigned char* Dst, std::size_t N);
     bool InflateToEnd();
+    // One inflate step into the output set in FZ; false on an error of the stream.
+    bool InflateStep();
     bool ReadRow(std::size_t RowLen);
     unsigned GetSample(const unsigned char* Row, std::uint64_t N) const;
     unsigned ScaleSample(unsigned V) const;
@@ -157,20 +159,24 @@ bool TPngDecoder::ReadInflated(unsigned char* Dst, std::size_t N)
     FZ.next_out = Dst;
     FZ.avail_out = static_cast<uInt>(N);
     while (FZ.avail_out > 0) {
-        if (FStreamEnd)
-            return false;
-        if (FZ.avail_in == 0 && FNextIdat < FIdat.size()) {
-            std::string_view chunk = FIdat[FNextIdat++];
-            FZ.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(chunk.data()));
-            FZ.avail_in = static_cast<uInt>(chunk.size());
-        }
-        const int rc = inflate(&FZ, Z_NO_FLUSH);
-        if (rc == Z_STREAM_END)
-            FStreamEnd = true;
-        else if (rc != Z_OK) // data, dictionary and memory errors; Z_BUF_ERROR: the stream is cut short
+        if (FStreamEnd || !InflateStep())
             return false;
     }
     return true;
+}
+
+bool TPngDecoder::InflateStep()
+{
+    if (FZ.avail_in == 0 && FNextIdat < FIdat.size()) {
+        std::string_view chunk = FIdat[FNextIdat++];
+        FZ.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(chunk.data()));
+        FZ.avail_in = static_cast<uInt>(chunk.size());
+    }
+    const int rc = inflate(&FZ, Z_NO_FLUSH);
+    if (rc == Z_STREAM_END)
+        FStreamEnd = true;
+    // Data, dictionary and memory errors; Z_BUF_ERROR: the stream is cut short.
+    return rc == Z_STREAM_END || rc == Z_OK;
 }
 
 // Inflates what the rows did not need: every error in the stream fails the
@@ -181,15 +187,7 @@ bool TPngDecoder::InflateToEnd()
     while (!FStreamEnd) {
         FZ.next_out = discard;
         FZ.avail_out = sizeof discard;
-        if (FZ.avail_in == 0 && FNextIdat < FIdat.size()) {
-            std::string_view chunk = FIdat[FNextIdat++];
-            FZ.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(chunk.data()));
-            FZ.avail_in = static_cast<uInt>(chunk.size());
-        }
-        const int rc = inflate(&FZ, Z_NO_FLUSH);
-        if (rc == Z_STREAM_END)
-            FStreamEnd = true;
-        else if (rc != Z_OK)
+        if (!InflateStep())
             return false;
     }
     return true;
