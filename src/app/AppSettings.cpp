@@ -49,11 +49,6 @@ std::u16string RateText(double V)
     return std::u16string(buf, res.ptr);
 }
 
-std::u16string PathText(const std::string& Utf8)
-{
-    return Utf8ToU16(Utf8);
-}
-
 } // namespace
 
 TAppSettings::TAppSettings() : FFileName((std::filesystem::path(AppDataDir()) / "BrisoltEditor.ini").string()) {}
@@ -94,7 +89,7 @@ void TAppSettings::Save()
     ini.Write(kBieter, u"PLZ", BieterPLZ);
     ini.Write(kBieter, u"Ort", BieterOrt);
     ini.Write(kAngebot, u"UStSatz", RateText(UStSatz));
-    ini.Write(kAllgemein, u"LetzterOrdner", PathText(LastDir));
+    ini.Write(kAllgemein, u"LetzterOrdner", Utf8ToU16(LastDir));
     WriteFileAtomic(FFileName, ini.Text());
 }
 

@@ -146,7 +146,7 @@ std::u16string TEditorCore::CellText(int ACol, int ARow) const
         return {};
     if (item == FVorbItem.get())
         return ACol == lcBez ? item->Kurztext : std::u16string();
-    return LvCellText(*Doc, *item, ACol);
+    return LvCellText(*item, ACol, FPricedLv);
 }
 
 TCellStyle TEditorCore::CellStyle(int ACol, int ARow) const
@@ -225,6 +225,7 @@ void TEditorCore::UpdateTotals()
         FView.lblBrutto.clear();
         return;
     }
+    FPricedLv = Doc->HasPrices();
     const double net = Doc->Total();
     const double vat = RoundPosTotal(net * Doc->UStSatz / 100);
     FView.lblNetto = u"Netto: " + FormatGrouped(net, 2) + u" €";

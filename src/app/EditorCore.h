@@ -159,6 +159,9 @@ private:
     bool FEditMode = false;
     bool FUpdating = false;
     TGaebItem* FCurrent = nullptr;
+    // Doc->HasPrices() as of the last UpdateTotals, which every change of a
+    // price is followed by: ranges show their totals only in a priced LV.
+    bool FPricedLv = false;
 
     IEditorHost& Host;
     TAppSettings& FSettings;

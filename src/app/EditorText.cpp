@@ -4,12 +4,6 @@
 
 #include <filesystem>
 
-std::u16string IntText(long long V)
-{
-    const std::string s = std::to_string(V);
-    return std::u16string(s.begin(), s.end());
-}
-
 std::u16string FileNamePart(const std::string& Path)
 {
     const std::size_t sep = Path.find_last_of("/\\");

@@ -3,12 +3,11 @@
 // Small text helpers of the editor.
 
 #include "model/GaebModel.h"
+#include "model/NumberFormat.h"
 
 #include <string>
 #include <string_view>
 
-// Decimal text of V.
-std::u16string IntText(long long V);
 // The file name of a UTF-8 path without its folder.
 std::u16string FileNamePart(const std::string& Path);
 // The file name without folder and without its extension.

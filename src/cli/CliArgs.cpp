@@ -10,7 +10,7 @@ namespace {
 
 enum TOptionId { opJson, opNoForm, opForce, opPrices, opBidder, opHelp };
 
-struct TOptionSpec {
+struct TOptionDef {
     TOptionId Id;
     const char* Long;
     const char* Short; // "" when none
@@ -23,13 +23,13 @@ struct TCommandSpec {
     const char* Summary;
     std::vector<const char*> Args;     // argument names in order
     std::vector<const char*> ArgHelp;  // one per argument
-    std::vector<TOptionSpec> Options;  // -h/--help not counted
+    std::vector<TOptionDef> Options;  // -h/--help not counted
     const char* Text;                  // what the command does, with its rules
     const char* Example;
 };
 
-const TOptionSpec kForce{opForce, "--force", "-f", "", "Eine vorhandene Datei AUS ersetzen"};
-const TOptionSpec kHelpOption{opHelp, "--help", "-h", "", "Zeigt diese Hilfe"};
+const TOptionDef kForce{opForce, "--force", "-f", "", "Eine vorhandene Datei AUS ersetzen"};
+const TOptionDef kHelpOption{opHelp, "--help", "-h", "", "Zeigt diese Hilfe"};
 
 const char* const kCsvRules =
     "Preistabelle (CSV): UTF-8, Felder durch \";\" getrennt (auch TAB oder \",\", wie in der\n"
@@ -158,7 +158,7 @@ void SetOption(TCliRequest& R, TOptionId Id, const std::string& Value)
     }
 }
 
-std::string OptionLine(const TOptionSpec& O)
+std::string OptionLine(const TOptionDef& O)
 {
     std::string left = std::string(O.Short).empty() ? "    " : std::string(O.Short) + ", ";
     left += O.Long;
@@ -215,7 +215,7 @@ TCliRequest ParseArgs(const std::vector<std::string>& Args)
     if (first.starts_with("-") && first != "-") {
         // Options of a command stand behind it.
         for (const TCommandSpec& c : Commands())
-            for (const TOptionSpec& o : c.Options)
+            for (const TOptionDef& o : c.Options)
                 if (first == o.Long || first == o.Short)
                     Fail("Fehler: Die Option " + Quote(first) + " gehört hinter den Befehl, z. B. \"brisolt " + c.Name +
                              " " + first + " …\".", "");
@@ -226,10 +226,10 @@ TCliRequest ParseArgs(const std::vector<std::string>& Args)
         Fail("Fehler: Unbekannter Befehl " + Quote(first) + "." + Suggest(first, commandNames), "");
     r.Command = cmd->Name;
 
-    std::vector<TOptionSpec> options = cmd->Options;
+    std::vector<TOptionDef> options = cmd->Options;
     options.push_back(kHelpOption);
     std::vector<std::string> optionNames;
-    for (const TOptionSpec& o : options)
+    for (const TOptionDef& o : options)
         optionNames.push_back(o.Long);
 
     bool onlyFiles = false;
@@ -253,28 +253,28 @@ TCliRequest ParseArgs(const std::vector<std::string>& Args)
                 inlineValue = true;
             }
         }
-        const TOptionSpec* spec = nullptr;
-        for (const TOptionSpec& o : options)
+        const TOptionDef* option = nullptr;
+        for (const TOptionDef& o : options)
             if (name == o.Long || (*o.Short && name == o.Short))
-                spec = &o;
-        if (!spec)
+                option = &o;
+        if (!option)
             Fail("Fehler: Unbekannte Option " + Quote(name) + " für " + Quote(r.Command) + "." +
                      Suggest(name, optionNames),
                 r.Command);
-        if (!*spec->Value) {
+        if (!*option->Value) {
             if (inlineValue)
                 Fail("Fehler: Die Option " + Quote(name) + " nimmt keinen Wert.", r.Command);
-            SetOption(r, spec->Id, "");
+            SetOption(r, option->Id, "");
             continue;
         }
         if (!inlineValue) {
             if (i + 1 >= Args.size() || (Args[i + 1].starts_with("-") && Args[i + 1] != "-"))
-                Fail("Fehler: Hinter " + Quote(name) + " fehlt der Dateiname (" + spec->Value + ").", r.Command);
+                Fail("Fehler: Hinter " + Quote(name) + " fehlt der Dateiname (" + option->Value + ").", r.Command);
             value = Args[++i];
         }
         if (value.empty())
-            Fail("Fehler: Hinter " + Quote(name) + " fehlt der Dateiname (" + spec->Value + ").", r.Command);
-        SetOption(r, spec->Id, value);
+            Fail("Fehler: Hinter " + Quote(name) + " fehlt der Dateiname (" + option->Value + ").", r.Command);
+        SetOption(r, option->Id, value);
     }
     if (r.Help)
         return r;
@@ -318,7 +318,7 @@ std::string HelpText(const std::string& Command)
     std::string usage = std::string("Aufruf: brisolt ") + cmd->Name;
     for (const char* a : cmd->Args)
         usage += std::string(" ") + a;
-    for (const TOptionSpec& o : cmd->Options)
+    for (const TOptionDef& o : cmd->Options)
         usage += std::string(" [") + (*o.Short ? o.Short : o.Long) + (*o.Value ? std::string(" ") + o.Value : "") + "]";
     std::string s = usage + "\n\n" + cmd->Summary + ".\n" + cmd->Text + "\nAngaben:\n";
     for (std::size_t i = 0; i < cmd->Args.size(); ++i) {
@@ -327,7 +327,7 @@ std::string HelpText(const std::string& Command)
         s += line + cmd->ArgHelp[i] + "\n";
     }
     s += "\nOptionen:\n";
-    for (const TOptionSpec& o : cmd->Options)
+    for (const TOptionDef& o : cmd->Options)
         s += OptionLine(o);
     s += OptionLine(kHelpOption);
     if (Command == "bid" || Command == "prices")

@@ -20,24 +20,18 @@ struct TRow {
     std::vector<std::u16string> Labels; // provisional and alternative marks, each on a line below
 };
 
-void CollectRows(const TGaebDoc& Doc, bool DocHasPrices, const TGaebItem& I, int Depth, std::vector<TRow>& Rows)
+void CollectRows(bool DocHasPrices, const TGaebItem& I, int Depth, std::vector<TRow>& Rows)
 {
     TRow row;
-    for (int col = 0; col < LvColumnCount; ++col) {
-        // A range's total shows only in a priced LV; asking the document once
-        // per range would make the listing quadratic in the size of the LV.
-        if (col == lcGP && I.Kind == gkBereich)
-            row.Cells[col] = DocHasPrices ? FormatGrouped(I.Total(), 2) : std::u16string();
-        else
-            row.Cells[col] = SafeText(LvCellText(Doc, I, col));
-    }
+    for (int col = 0; col < LvColumnCount; ++col)
+        row.Cells[col] = SafeText(LvCellText(I, col, DocHasPrices));
     row.Cells[lcOZ] = std::u16string(static_cast<std::size_t>(Depth) * 2, u' ') + row.Cells[lcOZ];
     for (const std::u16string* label : {&I.Bedarf, &I.PosLabel})
         if (!label->empty())
             row.Labels.push_back(SafeText(*label));
     Rows.push_back(std::move(row));
     for (const auto& c : I.Children)
-        CollectRows(Doc, DocHasPrices, *c, Depth + 1, Rows);
+        CollectRows(DocHasPrices, *c, Depth + 1, Rows);
 }
 
 std::u16string Pad(std::u16string_view S, std::size_t Width, bool AlignRight)
@@ -75,7 +69,7 @@ std::string TreeText(const TGaebDoc& Doc, int Width)
     std::vector<TRow> rows;
     const bool hasPrices = Doc.HasPrices();
     for (const auto& i : Doc.Items)
-        CollectRows(Doc, hasPrices, *i, 0, rows);
+        CollectRows(hasPrices, *i, 0, rows);
 
     TRow head;
     const char16_t* const names[LvColumnCount] = {u"OZ", u"Kurztext", u"Menge", u"ME", u"EP", u"GP"};
@@ -148,10 +142,10 @@ std::string InfoText(const TGaebDoc& Doc)
                 bidder += (bidder.empty() ? u"" : u", ") + *part;
         out += line(u"Bieter", bidder);
     }
-    out += line(u"Bereiche", Utf8ToU16(std::to_string(stats.Bereiche)));
-    out += line(u"Positionen", Utf8ToU16(std::to_string(stats.Positionen)));
-    out += line(u"Hinweise", Utf8ToU16(std::to_string(stats.Hinweise)));
-    out += line(u"Ohne EP", Utf8ToU16(std::to_string(stats.PositionenOhneEP)));
+    out += line(u"Bereiche", IntText(stats.Bereiche));
+    out += line(u"Positionen", IntText(stats.Positionen));
+    out += line(u"Hinweise", IntText(stats.Hinweise));
+    out += line(u"Ohne EP", IntText(stats.PositionenOhneEP));
     out += line(u"Netto", FormatGrouped(Doc.Total(), 2) + u" \u20AC");
     out += line(u"USt-Satz", FormatShort(Doc.UStSatz, 2) + u" %");
     out += line(u"Brutto", FormatGrouped(GrossTotal(Doc), 2) + u" \u20AC");

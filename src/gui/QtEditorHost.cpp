@@ -13,6 +13,8 @@
 #include <QPushButton>
 #include <QUrl>
 
+#include <utility>
+
 #ifdef _WIN32
 #include <windows.h>
 #include <shellapi.h>
@@ -23,37 +25,28 @@
 
 namespace {
 
+// The dialog buttons of the core and Qt's, one pair each.
+constexpr std::pair<TDlgButton, QMessageBox::StandardButton> kButtons[] = {
+    {TDlgButton::OK, QMessageBox::Ok},
+    {TDlgButton::Yes, QMessageBox::Yes},
+    {TDlgButton::No, QMessageBox::No},
+    {TDlgButton::Cancel, QMessageBox::Cancel},
+};
+
 QMessageBox::StandardButton QtButton(TDlgButton B)
 {
-    switch (B) {
-    case TDlgButton::OK:
-        return QMessageBox::Ok;
-    case TDlgButton::Yes:
-        return QMessageBox::Yes;
-    case TDlgButton::No:
-        return QMessageBox::No;
-    case TDlgButton::Cancel:
-        return QMessageBox::Cancel;
-    case TDlgButton::None:
-        break;
-    }
+    for (const auto& [dlg, qt] : kButtons)
+        if (dlg == B)
+            return qt;
     return QMessageBox::NoButton;
 }
 
 TDlgButton DlgButton(QMessageBox::StandardButton B)
 {
-    switch (B) {
-    case QMessageBox::Ok:
-        return TDlgButton::OK;
-    case QMessageBox::Yes:
-        return TDlgButton::Yes;
-    case QMessageBox::No:
-        return TDlgButton::No;
-    case QMessageBox::Cancel:
-        return TDlgButton::Cancel;
-    default:
-        return TDlgButton::None;
-    }
+    for (const auto& [dlg, qt] : kButtons)
+        if (qt == B)
+            return dlg;
+    return TDlgButton::None;
 }
 
 QMessageBox::Icon IconOf(TDlgType Type)

@@ -36,7 +36,7 @@ std::u16string RemarkCaption(const TGaebItem& Remark)
     return u"Hinweis: " + text;
 }
 
-std::u16string LvCellText(const TGaebDoc& Doc, const TGaebItem& Item, int Col)
+std::u16string LvCellText(const TGaebItem& Item, int Col, bool PricedLv)
 {
     switch (Col) {
     case lcOZ:
@@ -51,7 +51,7 @@ std::u16string LvCellText(const TGaebDoc& Doc, const TGaebItem& Item, int Col)
         return Item.Kind == gkPosition && Item.HasEP ? PriceText(Item.EP) : std::u16string();
     case lcGP:
         if (Item.Kind == gkBereich)
-            return Doc.HasPrices() ? FormatGrouped(Item.Total(), 2) : std::u16string();
+            return PricedLv ? FormatGrouped(Item.Total(), 2) : std::u16string();
         if (Item.Kind == gkPosition) {
             if (Item.Excluded)
                 return u"nur EP";

@@ -22,7 +22,9 @@ inline constexpr int LvColumnCount = 6;
 std::u16string PriceText(double EP);
 // "Hinweis: " and the remark's short text, else the start of its long text on one line.
 std::u16string RemarkCaption(const TGaebItem& Remark);
-// The text of one cell of Item's row (Col a TLvColumn).
-std::u16string LvCellText(const TGaebDoc& Doc, const TGaebItem& Item, int Col);
+// The text of one cell of Item's row (Col a TLvColumn). A range shows its
+// total only in a priced LV: PricedLv is the document's HasPrices(), which the
+// caller asks once for all its cells rather than once per range.
+std::u16string LvCellText(const TGaebItem& Item, int Col, bool PricedLv);
 // Positions without a unit price, excluded positions included.
 int CountPositionsWithoutEP(const TGaebDoc& Doc);

@@ -95,3 +95,10 @@ std::u16string FormatShort(double V, int MaxDecimals)
     }
     return out;
 }
+
+std::u16string IntText(long long V)
+{
+    char buf[24];
+    const auto r = std::to_chars(buf, buf + sizeof buf, V);
+    return std::u16string(buf, r.ptr);
+}

@@ -19,3 +19,6 @@ TDecimalText RoundDecimal(double V, int Decimals);
 std::u16string FormatGrouped(double V, int Decimals);
 // "0.##": at most MaxDecimals, no groups, no trailing zeros.
 std::u16string FormatShort(double V, int MaxDecimals);
+
+// Decimal text of V: 12, -3.
+std::u16string IntText(long long V);

@@ -1,5 +1,7 @@
 #include "pdf/GaebPdf.h"
 
+#include "model/NumberFormat.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -16,12 +18,6 @@ std::u16string Num2(int V)
     s += static_cast<char16_t>(u'0' + V / 10 % 10);
     s += static_cast<char16_t>(u'0' + V % 10);
     return s;
-}
-
-std::u16string IntText(int V)
-{
-    std::string s = std::to_string(V);
-    return std::u16string(s.begin(), s.end());
 }
 
 std::u16string DateText(const TDateTime& t)

@@ -2,6 +2,7 @@
 
 #include "model/FileSystem.h"
 #include "model/GaebError.h"
+#include "model/NumberFormat.h"
 #include "read/GaebBidder.h"
 #include "read/GaebCodepage.h"
 #include "read/GaebP2000.h"
@@ -89,7 +90,7 @@ void WarnIfCut(const std::string& FileName, TGaebDoc& Doc)
     } catch (const EGaebError&) {
     }
     Doc.LoadWarnings.push_back(u"Die Datei ist unvollständig: es fehlt das Ende (#end[GAEB]); gelesen bis Zeile " +
-                               Utf8ToU16(std::to_string(lines)) + u".");
+                               IntText(lines) + u".");
 }
 
 // A GAEB DA XML file in UTF-16, with or without byte order mark: its head

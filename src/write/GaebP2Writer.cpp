@@ -1,6 +1,7 @@
 #include "write/GaebP2Writer.h"
 
 #include "model/Clock.h"
+#include "model/NumberFormat.h"
 #include "read/GaebCodepage.h"
 #include "read/GaebP2000.h"
 #include "read/GaebRtf.h"
@@ -22,13 +23,6 @@ bool InNames(std::u16string_view Name, std::initializer_list<std::u16string_view
 bool IsEuro(std::u16string_view Currency)
 {
     return SameTextAscii(Currency, u"EUR");
-}
-
-std::u16string IntText(int V)
-{
-    char buf[16];
-    auto r = std::to_chars(buf, buf + sizeof buf, V);
-    return std::u16string(buf, r.ptr);
 }
 
 // GAEB 2000 knows "M" (with total) and any other mark (without total); the

@@ -1,6 +1,7 @@
 #include "write/GaebXmlWriter.h"
 
 #include "model/Clock.h"
+#include "model/NumberFormat.h"
 #include "read/GaebCodepage.h"
 #include "read/GaebXmlReader.h"
 #include "read/P2Node.h"
@@ -80,13 +81,6 @@ std::u16string_view Limit(std::u16string_view Value, std::size_t MaxChars)
         ++chars;
     }
     return Value.substr(0, i);
-}
-
-std::u16string IntText(int V)
-{
-    char buf[16];
-    auto r = std::to_chars(buf, buf + sizeof buf, V);
-    return std::u16string(buf, r.ptr);
 }
 
 std::u16string AttrText(pugi::xml_node Node, const char* Name)

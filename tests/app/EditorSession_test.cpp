@@ -18,7 +18,7 @@ protected:
         std::function<void(const std::vector<std::unique_ptr<TGaebItem>>&)> walk = [&](const auto& items) {
             for (const auto& i : items) {
                 out += std::to_string(i->Kind) + "|" + S8(i->OZ) + "|" + S8(i->Kurztext) + "|" +
-                       S8(LvCellText(Doc, *i, lcMenge)) + "|" + S8(i->ME) + "|" + S8(LvCellText(Doc, *i, lcEP)) + "\n";
+                       S8(LvCellText(*i, lcMenge, false)) + "|" + S8(i->ME) + "|" + S8(LvCellText(*i, lcEP, false)) + "\n";
                 walk(i->Children);
             }
         };

@@ -61,15 +61,31 @@ void ExpectOutcome(const std::string& Path, TOutcome Expected)
     }
 }
 
+struct TDetectionCase {
+    const char* Name;
+    std::string Bytes;
+    TOutcome Outcome;
+};
+
+// Each case's bytes in a file named .X83: the extension never decides.
+template <std::size_t N>
+void ExpectOutcomes(const TDetectionCase (&Cases)[N])
+{
+    std::string dir = MakeTempDir();
+    int n = 0;
+    for (const auto& c : Cases) {
+        SCOPED_TRACE(c.Name);
+        std::string path = dir + "/lv" + std::to_string(n++) + ".X83";
+        WriteWholeFile(path, c.Bytes);
+        ExpectOutcome(path, c.Outcome);
+    }
+}
+
 TEST(LoadGaebFile, DetectionByFirstBytes)
 {
     const std::string bom = "\xEF\xBB\xBF";
     const std::string xmlBody = "<GAEB xmlns=\"http://www.gaeb.de/GAEB_DA_XML/DA83/3.3\"><Award><DP>83</DP></Award></GAEB>";
-    const struct {
-        const char* Name;
-        std::string Bytes;
-        TOutcome Outcome;
-    } cases[] = {
+    const TDetectionCase cases[] = {
         {"empty file", "", TOutcome::Unknown},
         {"GAEB 2000", MinimalP2000, TOutcome::P2000},
         {"GAEB 2000 with byte order mark and blank lines", bom + "\r\n\r\n \t" + MinimalP2000, TOutcome::P2000},
@@ -97,15 +113,7 @@ TEST(LoadGaebFile, DetectionByFirstBytes)
         {"plain text", "Leistungsverzeichnis", TOutcome::Unknown},
         {"byte order mark only", bom, TOutcome::Unknown},
     };
-    std::string dir = MakeTempDir();
-    int n = 0;
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.Name);
-        // The extension never decides.
-        std::string path = dir + "/lv" + std::to_string(n++) + ".X83";
-        WriteWholeFile(path, c.Bytes);
-        ExpectOutcome(path, c.Outcome);
-    }
+    ExpectOutcomes(cases);
 }
 
 std::string Utf16(std::string_view Ascii, bool BigEndian)
@@ -121,11 +129,7 @@ TEST(LoadGaebFile, Utf16XmlIsRecognised)
     ExpectOutcome(FixturePath("xml/EncodingUtf16.X83"), TOutcome::Xml);
     const std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-16\"?><GAEB><Award><DP>83</DP></Award></GAEB>";
     const std::string comment = "\r\n<!-- Export --><GAEB><Award><DP>83</DP></Award></GAEB>";
-    const struct {
-        const char* Name;
-        std::string Bytes;
-        TOutcome Outcome;
-    } cases[] = {
+    const TDetectionCase cases[] = {
         {"little endian without mark", Utf16(xml, false), TOutcome::Xml},
         {"big endian without mark", Utf16(xml, true), TOutcome::Xml},
         {"big endian with mark", "\xFE\xFF" + Utf16(xml, true), TOutcome::Xml},
@@ -133,14 +137,7 @@ TEST(LoadGaebFile, Utf16XmlIsRecognised)
         {"GAEB 2000 in UTF-16", Utf16("#begin[GAEB]\r\n#end[GAEB]\r\n", false), TOutcome::Unknown},
         {"text in UTF-16", "\xFF\xFE" + Utf16("Leistungsverzeichnis", false), TOutcome::Unknown},
     };
-    std::string dir = MakeTempDir();
-    int n = 0;
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.Name);
-        std::string path = dir + "/lv" + std::to_string(n++) + ".X83";
-        WriteWholeFile(path, c.Bytes);
-        ExpectOutcome(path, c.Outcome);
-    }
+    ExpectOutcomes(cases);
 }
 
 TEST(LoadGaebFile, SampleTender)

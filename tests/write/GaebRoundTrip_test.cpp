@@ -120,6 +120,19 @@ std::unique_ptr<TGaebDoc> SaveAndLoad(const TGaebDoc& Doc, const std::string& Fi
     return LoadGaebFile(File);
 }
 
+// Saves Doc under the extensions of Chain in turn ("X83 P83"), each save read
+// back and saved again by the next step; the last document read.
+std::unique_ptr<TGaebDoc> SaveChain(const TGaebDoc& Doc, const std::string& Stem, const std::string& Chain)
+{
+    std::istringstream steps(Chain);
+    std::string ext;
+    std::unique_ptr<TGaebDoc> cur;
+    int n = 0;
+    while (steps >> ext)
+        cur = SaveAndLoad(cur ? *cur : Doc, Stem + std::to_string(n++) + "." + ext);
+    return cur;
+}
+
 } // namespace
 
 TEST(GaebRoundTrip, BothFormatsAndConversionsKeepTheDocument)
@@ -140,13 +153,7 @@ TEST(GaebRoundTrip, BothFormatsAndConversionsKeepTheDocument)
         {p2.get(), "X83 P83 X83"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Chain);
-        std::istringstream chain(c.Chain);
-        std::string ext;
-        std::unique_ptr<TGaebDoc> cur;
-        int n = 0;
-        while (chain >> ext)
-            cur = SaveAndLoad(cur ? *cur : *c.Source, dir + "/c" + std::to_string(n++) + "." + ext);
-        EXPECT_EQ(Describe(*cur), expected);
+        EXPECT_EQ(Describe(*SaveChain(*c.Source, dir + "/c", c.Chain)), expected);
     }
 }
 
@@ -162,12 +169,7 @@ TEST(GaebRoundTrip, AmpersandsInHeaderValues)
     made->AGAdresse = {U("Bau & Boden GmbH"), U("Weg 1"), u"12345 Ort"};
     for (const char* chain : {"P83 P83", "P83 X83", "X83 P83"}) {
         SCOPED_TRACE(chain);
-        std::istringstream steps(chain);
-        std::string ext;
-        std::unique_ptr<TGaebDoc> cur;
-        int n = 0;
-        while (steps >> ext)
-            cur = SaveAndLoad(cur ? *cur : *made, dir + "/amp" + std::to_string(n++) + "." + ext);
+        auto cur = SaveChain(*made, dir + "/amp", chain);
         EXPECT_EQ(S8(cur->PrjName), "Müller & Söhne");
         EXPECT_EQ(cur->LVBez, u"R&D");
         EXPECT_EQ(cur->VergNr, u"A&B-1");
@@ -215,13 +217,7 @@ TEST(GaebRoundTrip, BlockMarkersInTextsAndValues)
 
     for (const char* chain : {"P83", "X83 P83", "P83 X83 P83"}) {
         SCOPED_TRACE(chain);
-        std::istringstream steps(chain);
-        std::string ext;
-        std::unique_ptr<TGaebDoc> cur;
-        int n = 0;
-        while (steps >> ext)
-            cur = SaveAndLoad(cur ? *cur : *made, dir + "/end" + std::to_string(n++) + "." + ext);
-        EXPECT_EQ(Describe(*cur), expected);
+        EXPECT_EQ(Describe(*SaveChain(*made, dir + "/end", chain)), expected);
     }
     const std::vector<std::u16string> bidder {made->BieterName1, u"", u"", u"", u"[end]"};
     EXPECT_EQ(P2Bidder(WriteP2000Text(*made, wmSave, TestStamp)), bidder);
@@ -270,13 +266,7 @@ TEST(GaebRoundTrip, CharactersBeyondWindows1252InTexts)
     const std::string expected = Describe(*made);
     for (const char* chain : {"P83", "X83 P83 X83", "P83 P83"}) {
         SCOPED_TRACE(chain);
-        std::istringstream steps(chain);
-        std::string ext;
-        std::unique_ptr<TGaebDoc> cur;
-        int n = 0;
-        while (steps >> ext)
-            cur = SaveAndLoad(cur ? *cur : *made, dir + "/odd" + std::to_string(n++) + "." + ext);
-        EXPECT_EQ(Describe(*cur), expected);
+        EXPECT_EQ(Describe(*SaveChain(*made, dir + "/odd", chain)), expected);
     }
     // A short text that fits Windows-1252 stays a plain value.
     const std::string file = S8(WriteP2000Text(*made, wmSave, TestStamp));

@@ -29,6 +29,20 @@ const TGaebItem& Find(const TGaebDoc& Doc, std::u16string_view OZ)
     return *found;
 }
 
+// The table is refused with exactly Message and no price reaches the LV.
+void ExpectRefused(const char* Csv, const char* Message)
+{
+    SCOPED_TRACE(Csv);
+    auto doc = MakeSampleDoc(false);
+    try {
+        ApplyPriceCsv(*doc, Csv);
+        ADD_FAILURE() << "no error";
+    } catch (const EGaebError& e) {
+        EXPECT_EQ(std::string(e.what()), std::string("Die Preisdatei enthält Fehler:\n") + Message);
+    }
+    EXPECT_FALSE(doc->HasPrices());
+}
+
 } // namespace
 
 TEST(PriceCsv, TemplateListsEveryPositionInGermanNotation)
@@ -102,17 +116,8 @@ TEST(PriceCsv, FaultyRowsNameLineAndColumnAndChangeNothing)
         {"OZ;EP\n01.01.0010;9.999.999.999\n", "Zeile 2, Spalte 2 (EP): Der Preis \"9.999.999.999\" mal der Menge ergibt "
          "einen Gesamtbetrag, den GAEB nicht fassen kann (höchstens 11 Stellen vor dem Komma)."},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.Csv);
-        auto doc = MakeSampleDoc(false);
-        try {
-            ApplyPriceCsv(*doc, c.Csv);
-            ADD_FAILURE() << "no error";
-        } catch (const EGaebError& e) {
-            EXPECT_EQ(std::string(e.what()), std::string("Die Preisdatei enthält Fehler:\n") + c.Message);
-        }
-        EXPECT_FALSE(doc->HasPrices());
-    }
+    for (const auto& c : cases)
+        ExpectRefused(c.Csv, c.Message);
 }
 
 TEST(PriceCsv, StrayOrUnclosedQuotesAreErrorsOfTheirLine)
@@ -134,17 +139,8 @@ TEST(PriceCsv, StrayOrUnclosedQuotesAreErrorsOfTheirLine)
         {"OZ;Kurztext;EP\n01.01.0010;12\" Rohr;5\n", "Zeile 2, Spalte 2 (Kurztext): Anführungszeichen mitten im Feld: "
          "\"12\" Rohr\"; ein Feld mit Anführungszeichen steht ganz in Anführungszeichen, die inneren verdoppelt (\"\")."},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.Csv);
-        auto doc = MakeSampleDoc(false);
-        try {
-            ApplyPriceCsv(*doc, c.Csv);
-            ADD_FAILURE() << "no error";
-        } catch (const EGaebError& e) {
-            EXPECT_EQ(std::string(e.what()), std::string("Die Preisdatei enthält Fehler:\n") + c.Message);
-        }
-        EXPECT_FALSE(doc->HasPrices());
-    }
+    for (const auto& c : cases)
+        ExpectRefused(c.Csv, c.Message);
     // Quoted fields with separators and doubled quotes are fine.
     auto doc = MakeSampleDoc(false);
     ApplyPriceCsv(*doc, "OZ;Kurztext;EP\n\"01.01.0010\";\"Abtrag; \"\"Oberboden\"\"\" ;\"1.234,50\"\n");
