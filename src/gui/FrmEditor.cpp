@@ -29,6 +29,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <exception>
 
 const int TFrmEditor::ColumnWidths[6] = {96, 520, 100, 64, 110, 120};
@@ -139,8 +140,13 @@ TFrmEditor::TFrmEditor(TAppSettings& ASettings, std::vector<std::string> AArgs, 
 
     setWindowTitle(QStr(TEditorCore::ProgramName));
     resize(1220, 820);
-    if (QScreen* s = screen())
-        move(s->availableGeometry().center() - rect().center());
+    if (QScreen* s = screen()) {
+        // On a screen smaller than the window (a notebook at scale 2) the
+        // window fits the screen instead of reaching past its edges.
+        const QRect avail = s->availableGeometry();
+        resize(std::min(width(), avail.width()), std::min(height(), avail.height()));
+        move(avail.center() - rect().center());
+    }
     setAcceptDrops(true);
 
     BuildMenu();
