@@ -77,7 +77,7 @@ TJson ItemJson(const TGaebItem& I)
     j["OZ"] = Str(I.OZ);
     j["OZRaw"] = Str(I.OZRaw);
     j["Kurztext"] = Str(I.Kurztext);
-    j["Langtext"] = ParasJson(I.Langtext);
+    j["Langtext"] = ParasJson(*I.Langtext.Peek());
     j["Menge"] = NumberOrNull(I.HasMenge, I.Menge);
     j["ME"] = Str(I.ME);
     j["EP"] = NumberOrNull(I.HasEP, I.EP);

@@ -164,6 +164,43 @@ void TGaebItem::SetKurztext(std::u16string_view AText)
     Kurztext = AText;
 }
 
+TLangtext& TLangtext::operator=(TRichText AParas)
+{
+    FParas = std::move(AParas);
+    FRead = nullptr;
+    return *this;
+}
+
+void TLangtext::Defer(TReadFn ARead, const TGaebItem& AItem)
+{
+    FParas.clear();
+    FRead = ARead;
+    FItem = &AItem;
+}
+
+const TRichText& TLangtext::Paras() const
+{
+    if (FRead) {
+        FParas = FRead(*FItem);
+        FRead = nullptr;
+    }
+    return FParas;
+}
+
+TRichText& TLangtext::Edit()
+{
+    Paras();
+    return FParas;
+}
+
+TLangtext::TPeek::TPeek(const TLangtext& Text) : FParas(&Text.FParas)
+{
+    if (Text.FRead) {
+        FOwn = Text.FRead(*Text.FItem);
+        FParas = &FOwn;
+    }
+}
+
 void TGaebItem::SetLangtext(TRichText AParas)
 {
     Langtext = std::move(AParas);

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 class TP2Node;
@@ -174,6 +175,65 @@ private:
     std::u16string FLine; // the paragraphs so far
 };
 
+class TGaebItem;
+
+// An item's long text. A reader may leave it unread and name a function that
+// reads it from the source the document keeps (the block tree, the XML DOM):
+// most long texts of a large LV are never shown, a writer of the same format
+// gives back the raw text anyway, and a text read at loading would live beside
+// its raw form for as long as the document. Reads as a TRichText.
+class TLangtext {
+public:
+    // Reads the long text of Item from the source the item refers to.
+    using TReadFn = TRichText (*)(const TGaebItem& Item);
+
+    TLangtext() = default;
+    TLangtext(TRichText AParas) : FParas(std::move(AParas)) {}
+    TLangtext(const TLangtext&) = delete;
+    TLangtext& operator=(const TLangtext&) = delete;
+    TLangtext& operator=(TRichText AParas);
+
+    // Leaves the text unread until it is first asked for.
+    void Defer(TReadFn ARead, const TGaebItem& AItem);
+    bool IsRead() const { return FRead == nullptr; }
+
+    // The paragraphs, read and kept on first use.
+    const TRichText& Paras() const;
+    operator const TRichText&() const { return Paras(); }
+    // The paragraphs to change in place.
+    TRichText& Edit();
+
+    bool empty() const { return Paras().empty(); }
+    std::size_t size() const { return Paras().size(); }
+    const TRichPara& operator[](std::size_t I) const { return Paras()[I]; }
+    TRichText::const_iterator begin() const { return Paras().begin(); }
+    TRichText::const_iterator end() const { return Paras().end(); }
+    friend bool operator==(const TLangtext& A, const TRichText& B) { return A.Paras() == B; }
+
+    // The paragraphs without keeping them when they are not read yet, for a
+    // walk over every text of the LV (writers, report) that would otherwise
+    // leave all of them read at once. Lives as long as the statement or the
+    // variable that takes it; the long text must not change meanwhile.
+    class TPeek {
+    public:
+        explicit TPeek(const TLangtext& Text);
+        TPeek(const TPeek&) = delete;
+        TPeek& operator=(const TPeek&) = delete;
+        const TRichText& operator*() const { return *FParas; }
+        const TRichText* operator->() const { return FParas; }
+
+    private:
+        TRichText FOwn; // the text read for this walk only
+        const TRichText* FParas;
+    };
+    TPeek Peek() const { return TPeek(*this); }
+
+private:
+    mutable TRichText FParas;
+    mutable TReadFn FRead = nullptr;
+    const TGaebItem* FItem = nullptr;
+};
+
 class TGaebItem {
 public:
     explicit TGaebItem(TGaebItemKind AKind) : Kind(AKind) {}
@@ -184,7 +244,7 @@ public:
     TGaebItem* Parent = nullptr; // enclosing range, not owning; none at top level
     std::u16string OZ;           // display form: 01.02.0010A
     std::u16string Kurztext;     // one plain line; the title of a range
-    TRichText Langtext;
+    TLangtext Langtext;
     std::u16string OZRaw;        // GAEB 2000 fixed-width form as read, untrimmed
     std::u16string KurztextOrig; // Kurztext right after loading
     // The texts as stored in the source (RTF, plain or XML markup). The

@@ -197,11 +197,13 @@ TLines TReport::PositionLines(const TGaebItem& P)
     if (!P.Kurztext.empty())
         TextToLines(P.Kurztext, TRunStyle{rsBold}, TextX, TextW, TextSize, lines, oz);
     // A long text that repeats the short text as its first paragraph does not print it twice.
-    const TRichText* lang = &P.Langtext;
+    // Read for this position only when it is not read yet: the report walks every text of the LV.
+    const TLangtext::TPeek full = P.Langtext.Peek();
+    const TRichText* lang = &*full;
     TRichText shortened;
-    if (!P.Langtext.empty() && !P.Kurztext.empty() && !P.Langtext[0].IsImage()
-        && EqualsIgnoringCase(TrimView(P.Langtext[0].PlainText()), TrimView(P.Kurztext))) {
-        shortened.assign(P.Langtext.begin() + 1, P.Langtext.end());
+    if (!full->empty() && !P.Kurztext.empty() && !(*full)[0].IsImage()
+        && EqualsIgnoringCase(TrimView((*full)[0].PlainText()), TrimView(P.Kurztext))) {
+        shortened.assign(full->begin() + 1, full->end());
         lang = &shortened;
     }
     if (!lang->empty()) {
@@ -260,7 +262,7 @@ TLines TReport::RemarkLines(const TGaebItem& H)
     std::u16string noOZ;
     if (!H.Kurztext.empty())
         TextToLines(H.Kurztext, TRunStyle{rsBold}, TextX, TextW, TextSize, lines, noOZ);
-    ParasToLines(H.Langtext, TextX, TextW, TextSize, lines, noOZ);
+    ParasToLines(*H.Langtext.Peek(), TextX, TextW, TextSize, lines, noOZ);
     return lines;
 }
 

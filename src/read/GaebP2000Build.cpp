@@ -153,12 +153,19 @@ std::u16string_view LangtextIn(TGaebItemKind Kind, const TP2Node& Block)
     return raw;
 }
 
-// Short and long text of an item; the raw texts stay in the tree.
+TRichText ReadLangtext(const TGaebItem& Item)
+{
+    return TextToParas(P2LangtextRaw(Item));
+}
+
+// Short and long text of an item; the raw texts stay in the tree, and the long
+// text is read from there when it is first asked for.
 void ReadTexts(const TP2Node& Block, TGaebItem& Item)
 {
     Item.Kurztext = TextToPlain(KurztextIn(Item.Kind, Block));
     Item.KurztextOrig = Item.Kurztext;
-    Item.Langtext = TextToParas(LangtextIn(Item.Kind, Block));
+    if (!LangtextIn(Item.Kind, Block).empty())
+        Item.Langtext.Defer(&ReadLangtext, Item);
 }
 
 } // namespace

@@ -94,9 +94,15 @@ xml_node_struct* LangtextElement(TGaebItemKind Kind, xml_node_struct* Element)
     return LangtextIn(Kind, TextsParent(Kind, Element));
 }
 
+TRichText ReadLangtext(const TGaebItem& Item)
+{
+    return MarkupToParas(LangtextElement(Item.Kind, Item.XmlSource));
+}
+
 // Short and long text of an item. The markup stays in the DOM, which lives as
-// long as the document, and is serialized when a writer asks for it; only
-// markup that needs its namespaces adjusted is serialized now.
+// long as the document: the long text is read from it when it is first asked
+// for, the markup is serialized when a writer asks for it. Only markup that
+// needs its namespaces adjusted is serialized now.
 void ReadTexts(xml_node_struct* Element, TGaebItem& Item, bool FitNamespaces)
 {
     xml_node_struct* parent = TextsParent(Item.Kind, Element);
@@ -104,7 +110,8 @@ void ReadTexts(xml_node_struct* Element, TGaebItem& Item, bool FitNamespaces)
     Item.Kurztext = MarkupToPlain(outline);
     Item.KurztextOrig = Item.Kurztext;
     xml_node_struct* detail = LangtextIn(Item.Kind, parent);
-    Item.Langtext = MarkupToParas(detail);
+    if (detail)
+        Item.Langtext.Defer(&ReadLangtext, Item);
     if (FitNamespaces) {
         Item.KurztextRaw = NodeXml(outline, true);
         Item.LangtextRaw = NodeXml(detail, true);

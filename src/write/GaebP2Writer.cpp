@@ -227,8 +227,9 @@ std::u16string_view TP2Writer::LangtextOut(const TGaebItem& Item, std::u16string
             return raw;
     }
     Scratch.clear();
-    if (!Item.Langtext.empty())
-        Scratch = RichToRtf(Item.Langtext);
+    const TLangtext::TPeek paras = Item.Langtext.Peek();
+    if (!paras->empty())
+        Scratch = RichToRtf(*paras);
     return Scratch;
 }
 

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <optional>
 
 namespace {
 
@@ -167,28 +168,34 @@ std::u16string TXmlWriter::NewId(char16_t Prefix)
     return Prefix + IntText(NextId);
 }
 
-bool TXmlWriter::HasDetailTxt(const TGaebItem& Item) const
-{
-    return (FromXml && Item.LangtextUnchanged() && HasXmlLangtextRaw(Item)) || !Item.Langtext.empty();
-}
-
 bool TXmlWriter::HasOutlineText(const TGaebItem& Item) const
 {
     return (FromXml && Item.KurztextUnchanged() && HasXmlKurztextRaw(Item)) || !Item.Kurztext.empty();
 }
 
-void TXmlWriter::EmitDetailTxt(const TGaebItem& Item)
+void TXmlWriter::EmitDescription(const TGaebItem& Item, bool Required)
 {
-    if (FromXml && Item.LangtextUnchanged() && HasXmlLangtextRaw(Item)) {
+    const bool langRaw = FromXml && Item.LangtextUnchanged() && HasXmlLangtextRaw(Item);
+    // Read only for this item when it is not read yet, so that writing an LV
+    // does not leave every long text of it read.
+    std::optional<TLangtext::TPeek> lang;
+    if (!langRaw)
+        lang.emplace(Item.Langtext);
+    if (!Required && !langRaw && (*lang)->empty() && !HasOutlineText(Item))
+        return;
+    Emit(u"<Description><CompleteText>");
+    if (langRaw) {
         Emit(XmlLangtextRaw(Item));
-    } else if (!Item.Langtext.empty()) {
+    } else if (!(*lang)->empty()) {
         Emit(u"<DetailTxt><Text>");
-        AppendRichMarkup(SB, Item.Langtext);
+        AppendRichMarkup(SB, **lang);
         Emit(u"</Text></DetailTxt>");
     } else {
         // Required beside a short text; an empty one reads as no long text.
         Emit(u"<DetailTxt></DetailTxt>");
     }
+    EmitOutlineText(Item);
+    Emit(u"</CompleteText></Description>");
 }
 
 void TXmlWriter::EmitOutlineText(const TGaebItem& Item)
@@ -452,12 +459,8 @@ void TXmlWriter::WriteItem(const TGaebItem& Item)
     if (!Item.Excluded && Item.PosTotal(total))
         EmitElem(u"IT", FormatDecPoint(total, 2));
 
-    if (Mode == wmSave && Rules.Texts && (HasDetailTxt(Item) || HasOutlineText(Item))) {
-        Emit(u"<Description><CompleteText>");
-        EmitDetailTxt(Item);
-        EmitOutlineText(Item);
-        Emit(u"</CompleteText></Description>");
-    }
+    if (Mode == wmSave && Rules.Texts)
+        EmitDescription(Item, false);
     Emit(u"</Item>");
 }
 
@@ -466,12 +469,8 @@ void TXmlWriter::WriteRemark(const TGaebItem& Item)
     Emit(u"<Remark ID=\"");
     Emit(NewId(u'R'));
     Emit(u"\">");
-    if (Rules.Texts) {
-        Emit(u"<Description><CompleteText>");
-        EmitDetailTxt(Item);
-        EmitOutlineText(Item);
-        Emit(u"</CompleteText></Description>");
-    }
+    if (Rules.Texts)
+        EmitDescription(Item, true);
     Emit(u"</Remark>");
 }
 

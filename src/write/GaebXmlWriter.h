@@ -38,8 +38,8 @@ private:
     void EmitElem(std::u16string_view Name, std::u16string_view Value);
     std::u16string NewId(char16_t Prefix);
     // DetailTxt: the stored markup of an unchanged text, else the paragraphs.
-    bool HasDetailTxt(const TGaebItem& Item) const;
-    void EmitDetailTxt(const TGaebItem& Item);
+    // Long and short text; Required for remarks, else left out when both are empty.
+    void EmitDescription(const TGaebItem& Item, bool Required);
     // OutlineText: the stored markup of an unchanged text, else the plain line.
     bool HasOutlineText(const TGaebItem& Item) const;
     void EmitOutlineText(const TGaebItem& Item);

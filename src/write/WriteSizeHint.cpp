@@ -11,8 +11,12 @@ constexpr std::size_t kPerItem = 320;
 constexpr std::size_t kPerRun = 48;
 constexpr std::size_t kPerPara = 40;
 
-std::size_t TextSize(const TRichText& Paras)
+// A long text not read yet is not read for a hint; the buffer grows if need be.
+std::size_t TextSize(const TLangtext& Text)
 {
+    if (!Text.IsRead())
+        return 0;
+    const TRichText& Paras = Text.Paras();
     std::size_t n = 0;
     for (const TRichPara& p : Paras) {
         n += kPerPara;

@@ -266,8 +266,8 @@ TEST_F(ReportFile, PictureAboveThePixelLimitIsAPlaceholderAndAWarning)
 {
     auto d = SampleTender();
     TGaebItem* p = d->Items[1]->Children[0].get();
-    p->Langtext.push_back(ImagePara(MakePng(0, 1, 7'072, 7'071, false)));
-    p->Langtext.push_back(ImagePara(MakeGrayPng(40, 30)));
+    p->Langtext.Edit().push_back(ImagePara(MakePng(0, 1, 7'072, 7'071, false)));
+    p->Langtext.Edit().push_back(ImagePara(MakeGrayPng(40, 30)));
     const std::string file = Dir + "/report.pdf";
     std::vector<std::u16string> warnings = {u"aus dem Laden"};
     CreateLvPdf(*d, file, u"tender.P83", true, reporttest::ReportStamp, &warnings);

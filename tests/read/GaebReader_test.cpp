@@ -273,3 +273,36 @@ TEST(GaebCorpus, EveryFileLoadsOrIsRefusedByItsFormat)
 }
 
 } // namespace
+
+// Long texts stay in the source until asked for; a walk over them (Peek)
+// leaves them there, and both ways give the same paragraphs.
+TEST(LoadGaebFile, LongTextsAreReadWhenFirstAskedFor)
+{
+    for (const char* name : {"/Neubau_Kita.X83", "/Rohbau_Kita.P83"}) {
+        SCOPED_TRACE(name);
+        auto doc = LoadGaebFile(std::string(BRISOLT_SAMPLES_DIR) + name);
+        std::vector<const TGaebItem*> items;
+        std::vector<const TGaebItem*> pending;
+        for (const auto& i : doc->Items)
+            pending.push_back(i.get());
+        while (!pending.empty()) {
+            const TGaebItem* i = pending.back();
+            pending.pop_back();
+            items.push_back(i);
+            for (const auto& c : i->Children)
+                pending.push_back(c.get());
+        }
+        int deferred = 0;
+        for (const TGaebItem* i : items) {
+            if (i->Langtext.IsRead())
+                continue;
+            ++deferred;
+            const TRichText peeked = *i->Langtext.Peek();
+            EXPECT_FALSE(i->Langtext.IsRead());
+            EXPECT_FALSE(peeked.empty());
+            EXPECT_EQ(i->Langtext.Paras(), peeked);
+            EXPECT_TRUE(i->Langtext.IsRead());
+        }
+        EXPECT_GT(deferred, 0);
+    }
+}

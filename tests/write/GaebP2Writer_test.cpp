@@ -89,7 +89,7 @@ TEST(GaebP2Writer, SaveKeepsSourceBlocksKeysAndRawTexts)
     pos->Kurztext = pos->KurztextOrig = u"Kurz & gut";
     pos->KurztextRaw = u"Kurz &#38; gut";
     pos->LangtextRaw = u"{\\rtf1 Zeile 1\r\nZeile 2}";
-    pos->Langtext.emplace_back().Runs.push_back(MakeRun(u"Zeile 1 Zeile 2", {}));
+    pos->Langtext.Edit().emplace_back().Runs.push_back(MakeRun(u"Zeile 1 Zeile 2", {}));
     pos->Menge = 3; // edited
     pos->HasMenge = true;
     pos->ME = u"m2";

@@ -160,7 +160,7 @@ TEST(GaebXmlWriter, RawMarkupOfUnchangedTextsFromXml)
     EXPECT_EQ(out.find("<CTR>"), std::string::npos);
 
     p.LangtextEdited = true;
-    p.Langtext.emplace_back().Runs.push_back(MakeRun(u"neu", {rsBold}));
+    p.Langtext.Edit().emplace_back().Runs.push_back(MakeRun(u"neu", {rsBold}));
     out = S8(WriteXmlText(doc, wmSave, TestStamp));
     EXPECT_NE(out.find("<DetailTxt><Text><p><span style=\"font-weight:bold;\">neu</span></p></Text></DetailTxt>"), std::string::npos);
 }
