@@ -4,6 +4,8 @@
 #   check_package.sh install BUILD VERSION EDITOR SAMPLE   cmake --install into a DESTDIR
 # EDITOR is the built editor program, empty when the build has none: exit 77 (skipped).
 set -euo pipefail
+# Pipes end in "grep ... >/dev/null", not "grep -q": grep -q stops reading at
+# the first match, and under pipefail the writer's SIGPIPE fails the pipe.
 
 mode=$1 build=$2 version=$3 editor=$4 sample=$5
 if [ -z "$editor" ] || [ ! -x "$editor" ]; then
@@ -36,7 +38,7 @@ check_tree() {
     [ -x "$root/usr/bin/$b" ] || fail "usr/bin/$b ist nicht ausführbar"
   done
   # The installed tool is a working program, not just a file of that name.
-  "$root/usr/bin/brisolt" info "$sample" | grep -q 'Angebotsaufforderung' \
+  "$root/usr/bin/brisolt" info "$sample" | grep 'Angebotsaufforderung' >/dev/null \
     || fail "das installierte brisolt liest die Beispieldatei nicht"
 
   local desktop=$root/usr/share/applications/brisolt-editor.desktop
@@ -78,7 +80,7 @@ check_tree() {
       done
     done
     # Globs without case: the database keeps the pattern in lower case and no case-sensitive flag.
-    ! grep -i 'gaeb' "$work/mime/globs2" | grep -q ':cs' || fail "ein GAEB-Muster unterscheidet Groß- und Kleinschreibung"
+    ! grep -i 'gaeb' "$work/mime/globs2" | grep ':cs' >/dev/null || fail "ein GAEB-Muster unterscheidet Groß- und Kleinschreibung"
     for phase in 1 2 3 4 5 6; do
       grep -qx "application/x-gaeb-xml-x8${phase} application/xml" "$work/mime/subclasses" \
         || fail "X8${phase} ist keine Unterart von application/xml"
@@ -110,7 +112,7 @@ case $mode in
     [ "$(field Architecture)" = "$arch" ] || fail "Architecture: $(field Architecture)"
     [ "$(field Section)" = editors ] || fail "Section: $(field Section)"
     [[ $(field Maintainer) =~ ^.+\ \<.+@.+\>$ ]] || fail "Maintainer: $(field Maintainer)"
-    field Description | grep -q 'GAEB-Leistungsverzeichnisse' || fail "deutsche Beschreibung fehlt"
+    field Description | grep 'GAEB-Leistungsverzeichnisse' >/dev/null || fail "deutsche Beschreibung fehlt"
     depends=$(field Depends)
     for lib in libqt6widgets6 libqt6gui6 libqt6core6 qt6-qpa-plugins libc6 libstdc\\+\\+6; do
       [[ $depends =~ (^|,\ )$lib( |,|$) ]] || fail "Depends ohne $lib: $depends"
@@ -120,14 +122,14 @@ case $mode in
     # Owner root and the usual modes inside the archive.
     dpkg-deb -c "$deb" | awk '$2 != "root/root" { print; bad = 1 } END { exit bad }' \
       || fail "Dateien im Paket gehören nicht root"
-    dpkg-deb -c "$deb" | grep -E ' \./usr/bin/brisolt(-editor)?$' | grep -qv '^-rwxr-xr-x' \
+    dpkg-deb -c "$deb" | grep -E ' \./usr/bin/brisolt(-editor)?$' | grep -v '^-rwxr-xr-x' >/dev/null \
       && fail "Programme ohne Modus 755"
 
     dpkg-deb -x "$deb" "$work/root"
     check_tree "$work/root"
     # Stripped: the package carries no debug information of the build.
     for b in brisolt brisolt-editor; do
-      file -b "$work/root/usr/bin/$b" | grep -q ', stripped' || fail "usr/bin/$b ist nicht gestrippt"
+      file -b "$work/root/usr/bin/$b" | grep ', stripped' >/dev/null || fail "usr/bin/$b ist nicht gestrippt"
     done
     ;;
   install)

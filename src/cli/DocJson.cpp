@@ -26,10 +26,10 @@ TJson ParaJson(const TRichPara& P)
 {
     TJson j = TJson::object();
     if (P.IsImage()) {
-        j["ImgKind"] = P.ImgKind == ikPng ? "ikPng" : "ikJpeg";
-        j["ImgW"] = static_cast<double>(P.ImgW);
-        j["ImgH"] = static_cast<double>(P.ImgH);
-        j["ImgBytes"] = P.ImgData.size();
+        j["ImgKind"] = P.Image->Kind == ikPng ? "ikPng" : "ikJpeg";
+        j["ImgW"] = static_cast<double>(P.Image->W);
+        j["ImgH"] = static_cast<double>(P.Image->H);
+        j["ImgBytes"] = P.Image->Data.size();
         return j;
     }
     TJson runs = TJson::array();

@@ -15,9 +15,23 @@ std::u16string TRichPara::PlainText() const
     return s;
 }
 
+TRichPara TRichPara::Picture(TImageKind AKind, TBytes AData, float AW, float AH)
+{
+    TRichPara p;
+    p.Image = std::make_shared<const TRichImage>(TRichImage{AKind, std::move(AData), AW, AH});
+    return p;
+}
+
+bool TRichPara::operator==(const TRichPara& B) const
+{
+    if (Runs != B.Runs || IsImage() != B.IsImage())
+        return false;
+    return !IsImage() || Image == B.Image || *Image == *B.Image;
+}
+
 bool TRichPara::IsEmptyText() const
 {
-    if (ImgKind != ikNone)
+    if (IsImage())
         return false;
     for (const TRun& r : Runs)
         if (!TrimView(r.Text).empty())
@@ -120,12 +134,7 @@ void TRichBuilder::AddImage(TImageKind AKind, TBytes AData, float AW, float AH)
 {
     if (HasRuns())
         FParas.push_back(TakePara());
-    TRichPara p;
-    p.ImgKind = AKind;
-    p.ImgData = std::move(AData);
-    p.ImgW = AW;
-    p.ImgH = AH;
-    FParas.push_back(std::move(p));
+    FParas.push_back(TRichPara::Picture(AKind, std::move(AData), AW, AH));
     FLastWasImage = true;
 }
 

@@ -74,18 +74,28 @@ struct TRun {
     bool operator==(const TRun&) const = default;
 };
 
-// One paragraph: either text (runs, possibly none for an empty line) or a picture.
+// A picture of a long text. Never changed once made, so copies of a text
+// share it.
+struct TRichImage {
+    TImageKind Kind = ikPng;
+    TBytes Data; // the complete PNG or JPEG file
+    float W = 0; // display size in points; 0/0 when the source gave none
+    float H = 0;
+    bool operator==(const TRichImage&) const = default;
+};
+
+// One paragraph: either text (runs, possibly none for an empty line) or a
+// picture. A text may have millions of paragraphs, so the rare picture is kept
+// apart.
 struct TRichPara {
     std::vector<TRun> Runs;
-    TImageKind ImgKind = ikNone;
-    TBytes ImgData;   // the complete PNG or JPEG file when ImgKind != ikNone
-    float ImgW = 0;   // display size in points; 0/0 when the source gave none
-    float ImgH = 0;
+    std::shared_ptr<const TRichImage> Image; // set for a picture paragraph only
 
+    static TRichPara Picture(TImageKind AKind, TBytes AData, float AW = 0, float AH = 0);
     std::u16string PlainText() const;
     bool IsEmptyText() const;
-    bool IsImage() const { return ImgKind != ikNone; }
-    bool operator==(const TRichPara&) const = default;
+    bool IsImage() const { return Image != nullptr; }
+    bool operator==(const TRichPara& B) const;
 };
 
 using TRichText = std::vector<TRichPara>;

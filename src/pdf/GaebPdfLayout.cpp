@@ -272,19 +272,20 @@ void TReport::ParasToLines(const TRichText& Paras, float X, float MaxW, float Si
     std::u16string& OZ)
 {
     for (const TRichPara& p : Paras) {
-        if (p.ImgKind == ikNone) {
+        if (!p.IsImage()) {
             WrapRuns(p.Runs, X, MaxW, Size, TRunStyle{}, Lines, OZ);
             continue;
         }
+        const TRichImage& picture = *p.Image;
         int pxW = 0, pxH = 0;
-        int img = Pdf->AddImage(p.ImgKind, p.ImgData, pxW, pxH);
+        int img = Pdf->AddImage(picture.Kind, picture.Data, pxW, pxH);
         if (img == PdfImageTooLarge) {
-            PictureTooLarge(p.ImgData, pxW, pxH);
+            PictureTooLarge(picture.Data, pxW, pxH);
         } else if (img < 0) {
             TextToLines(u"[Grafik nicht darstellbar]", TRunStyle{rsItalic}, X, MaxW, Size, Lines, OZ);
             continue;
         }
-        float w = p.ImgW, h = p.ImgH;
+        float w = picture.W, h = picture.H;
         if (w <= 0 || h <= 0) {
             // No stored size: the pixel size at 96 pixels per inch.
             w = 0.75f * static_cast<float>(pxW);

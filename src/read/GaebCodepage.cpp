@@ -350,13 +350,22 @@ void AppendUtf8Collapsed(std::u16string& Out, std::string_view Utf8)
 
 std::string U16ToUtf8(std::u16string_view S)
 {
+    std::string out;
+    AppendU16AsUtf8(out, S);
+    return out;
+}
+
+void AppendU16AsUtf8(std::string& Out, std::u16string_view S)
+{
     // Written straight into a buffer of the largest possible size (a surrogate
     // pair counts 6 bytes for the 4 it takes). A lone surrogate becomes U+FFFD.
     std::size_t size = 0;
     for (char16_t c : S)
         size += c < 0x80 ? 1 : c < 0x800 ? 2 : 3;
-    std::string out(size, '\0');
-    char* o = out.data();
+    const std::size_t start = Out.size();
+    Out.resize(start + size);
+    char* const begin = Out.data();
+    char* o = begin + start;
     const std::size_t n = S.size();
     for (std::size_t i = 0; i < n; ++i) {
         char32_t cp = S[i];
@@ -384,6 +393,5 @@ std::string U16ToUtf8(std::u16string_view S)
             *o++ = static_cast<char>(0x80 | (cp & 0x3F));
         }
     }
-    out.resize(static_cast<std::size_t>(o - out.data()));
-    return out;
+    Out.resize(static_cast<std::size_t>(o - begin));
 }

@@ -42,3 +42,4 @@ void AppendUtf8(std::u16string& Out, std::string_view Utf8);
 // The same with every run of TAB, LF, CR and blank folded to one blank.
 void AppendUtf8Collapsed(std::u16string& Out, std::string_view Utf8);
 std::string U16ToUtf8(std::u16string_view S);
+void AppendU16AsUtf8(std::string& Out, std::u16string_view S);

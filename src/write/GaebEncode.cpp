@@ -162,28 +162,32 @@ std::u16string RichToMarkup(const TRichText& Paras)
 
 void AppendRichMarkup(std::u16string& Out, const TRichText& Paras)
 {
-    for (const TRichPara& p : Paras) {
-        if (p.IsImage())
-            continue;
-        Out += u"<p>";
-        for (const TRun& run : p.Runs) {
-            if (run.Style.Empty()) {
-                Out += u"<span>";
-            } else {
-                Out += u"<span style=\"";
-                if (run.Style.Has(rsBold))
-                    Out += u"font-weight:bold;";
-                if (run.Style.Has(rsItalic))
-                    Out += u"font-style:italic;";
-                if (run.Style.Has(rsUnderline))
-                    Out += u"text-decoration:underline;";
-                Out += u"\">";
-            }
-            AppendXmlEscaped(Out, run.Text);
-            Out += u"</span>";
+    for (const TRichPara& p : Paras)
+        AppendParaMarkup(Out, p);
+}
+
+void AppendParaMarkup(std::u16string& Out, const TRichPara& Para)
+{
+    if (Para.IsImage())
+        return;
+    Out += u"<p>";
+    for (const TRun& run : Para.Runs) {
+        if (run.Style.Empty()) {
+            Out += u"<span>";
+        } else {
+            Out += u"<span style=\"";
+            if (run.Style.Has(rsBold))
+                Out += u"font-weight:bold;";
+            if (run.Style.Has(rsItalic))
+                Out += u"font-style:italic;";
+            if (run.Style.Has(rsUnderline))
+                Out += u"text-decoration:underline;";
+            Out += u"\">";
         }
-        Out += u"</p>";
+        AppendXmlEscaped(Out, run.Text);
+        Out += u"</span>";
     }
+    Out += u"</p>";
 }
 
 std::u16string XmlEscape(std::u16string_view S)

@@ -25,6 +25,8 @@ std::u16string XmlEscape(std::u16string_view S);
 void AppendXmlEscaped(std::u16string& Out, std::u16string_view S);
 void AppendRtfEscaped(std::u16string& Out, std::u16string_view S);
 void AppendRichMarkup(std::u16string& Out, const TRichText& Paras);
+// One paragraph of it; a picture gives nothing.
+void AppendParaMarkup(std::u16string& Out, const TRichPara& Para);
 // The escape for plain values in GAEB 2000 blocks: "&" becomes "&#38;".
 std::u16string EscapeAmp(std::u16string_view S);
 

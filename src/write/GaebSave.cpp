@@ -94,7 +94,7 @@ TBytes GaebFileBytes(const TGaebDoc& Doc, const std::string& FileName, TGaebWrit
     std::vector<std::u16string>* Warnings)
 {
     if (WritesXml(Doc, FileName))
-        return U16ToUtf8(WriteXmlText(Doc, Mode, Stamp));
+        return WriteXmlBytes(Doc, Mode, Stamp);
     std::u16string text = WriteP2000Text(Doc, Mode, Stamp);
     return TBytes(EncodeCp1252InPlace(text, Warnings));
 }
@@ -104,7 +104,7 @@ void SaveGaebFile(const TGaebDoc& Doc, const std::string& FileName, TGaebWriteMo
 {
     // The whole file is built and encoded before the disk is touched.
     if (WritesXml(Doc, FileName)) {
-        WriteFileAtomic(FileName, U16ToUtf8(WriteXmlText(Doc, Mode, Stamp)));
+        WriteFileAtomic(FileName, WriteXmlBytes(Doc, Mode, Stamp));
         return;
     }
     std::u16string text = WriteP2000Text(Doc, Mode, Stamp);

@@ -33,3 +33,5 @@ bool IsP2000FileName(const std::string& FileName);
 // The file texts before encoding; both writers build the whole text in memory.
 std::u16string WriteP2000Text(const TGaebDoc& Doc, TGaebWriteMode Mode, const TDateTime& Stamp);
 std::u16string WriteXmlText(const TGaebDoc& Doc, TGaebWriteMode Mode, const TDateTime& Stamp);
+// WriteXmlText encoded as UTF-8 while it is built.
+TBytes WriteXmlBytes(const TGaebDoc& Doc, TGaebWriteMode Mode, const TDateTime& Stamp);

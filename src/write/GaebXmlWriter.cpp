@@ -124,14 +124,70 @@ TXmlPhaseRules RulesFor(std::u16string_view Phase)
 
 std::u16string TXmlWriter::Execute(const TGaebDoc& ADoc, TGaebWriteMode AMode, const TDateTime& AStamp)
 {
+    ToUtf8 = false;
+    SB.clear();
+    SB.reserve(EstimateWrittenSize(ADoc));
+    Run(ADoc, AMode, AStamp);
+    return std::move(SB);
+}
+
+TBytes TXmlWriter::ExecuteUtf8(const TGaebDoc& ADoc, TGaebWriteMode AMode, const TDateTime& AStamp)
+{
+    ToUtf8 = true;
+    SB.clear();
+    Out.clear();
+    Out.reserve(EstimateWrittenSize(ADoc));
+    Run(ADoc, AMode, AStamp);
+    AppendU16AsUtf8(Out, SB);
+    SB.clear();
+    return std::move(Out);
+}
+
+void TXmlWriter::Emit(std::u16string_view Text)
+{
+    if (!ToUtf8 || Text.size() < kPiece) {
+        SB += Text;
+        return;
+    }
+    AppendU16AsUtf8(Out, SB);
+    SB.clear();
+    AppendU16AsUtf8(Out, Text);
+}
+
+void TXmlWriter::EmitEscaped(std::u16string_view Text)
+{
+    if (!ToUtf8) {
+        AppendXmlEscaped(SB, Text);
+        return;
+    }
+    // A value may be as long as the file: it is escaped and encoded in pieces,
+    // each ending where a character ends.
+    while (!Text.empty()) {
+        std::size_t n = std::min(Text.size(), kPiece);
+        if (n < Text.size() && Text[n - 1] >= 0xD800 && Text[n - 1] <= 0xDBFF)
+            --n;
+        AppendXmlEscaped(SB, Text.substr(0, n));
+        Text.remove_prefix(n);
+        FlushSome();
+    }
+}
+
+void TXmlWriter::FlushSome()
+{
+    if (!ToUtf8 || SB.size() < kPiece)
+        return;
+    AppendU16AsUtf8(Out, SB);
+    SB.clear();
+}
+
+void TXmlWriter::Run(const TGaebDoc& ADoc, TGaebWriteMode AMode, const TDateTime& AStamp)
+{
     Doc = &ADoc;
     Mode = AMode;
     Stamp = AStamp;
     Prices = ADoc.HasPrices();
     FromXml = ADoc.FileFormat == gfXml;
     NextId = 0;
-    SB.clear();
-    SB.reserve(EstimateWrittenSize(ADoc));
     Currency = ADoc.Waehrung.empty() ? u"EUR" : ADoc.Waehrung;
     Phase = AMode == wmAngebot ? u"84" : (ADoc.DP.empty() ? u"83" : ADoc.DP);
     std::u16string ns = IsPhaseNamespace(ADoc.XmlNamespace) ? ADoc.XmlNamespace : std::u16string(kDefaultNamespace);
@@ -143,12 +199,11 @@ std::u16string TXmlWriter::Execute(const TGaebDoc& ADoc, TGaebWriteMode AMode, c
 
     Emit(u"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n");
     Emit(u"<GAEB xmlns=\"");
-    Emit(XmlEscape(Namespace));
+    EmitEscaped(Namespace);
     Emit(u"\">");
     WriteHeader();
     WriteAward();
     Emit(u"</GAEB>\r\n");
-    return std::move(SB);
 }
 
 void TXmlWriter::EmitElem(std::u16string_view Name, std::u16string_view Value)
@@ -156,7 +211,7 @@ void TXmlWriter::EmitElem(std::u16string_view Name, std::u16string_view Value)
     SB += u'<';
     SB += Name;
     SB += u'>';
-    AppendXmlEscaped(SB, Value);
+    EmitEscaped(Value);
     SB += u"</";
     SB += Name;
     SB += u'>';
@@ -188,7 +243,10 @@ void TXmlWriter::EmitDescription(const TGaebItem& Item, bool Required)
         Emit(XmlLangtextRaw(Item));
     } else if (!(*lang)->empty()) {
         Emit(u"<DetailTxt><Text>");
-        AppendRichMarkup(SB, **lang);
+        for (const TRichPara& p : **lang) {
+            AppendParaMarkup(SB, p);
+            FlushSome();
+        }
         Emit(u"</Text></DetailTxt>");
     } else {
         // Required beside a short text; an empty one reads as no long text.
@@ -204,7 +262,7 @@ void TXmlWriter::EmitOutlineText(const TGaebItem& Item)
         Emit(XmlKurztextRaw(Item));
     } else if (!Item.Kurztext.empty()) {
         Emit(u"<OutlineText><OutlTxt><TextOutlTxt><p><span>");
-        AppendXmlEscaped(SB, Item.Kurztext);
+        EmitEscaped(Item.Kurztext);
         Emit(u"</span></p></TextOutlTxt></OutlTxt></OutlineText>");
     }
 }
@@ -382,14 +440,14 @@ void TXmlWriter::WriteCtgy(const TGaebItem& Item)
     Emit(u"<BoQCtgy ID=\"");
     Emit(NewId(u'C'));
     Emit(u"\" RNoPart=\"");
-    Emit(XmlEscape(LastOZPart(Item.OZ)));
+    EmitEscaped(LastOZPart(Item.OZ));
     Emit(u"\">");
     if (Rules.CtgyLabel) {
         if (FromXml && Item.KurztextUnchanged() && HasXmlKurztextRaw(Item)) {
             Emit(XmlKurztextRaw(Item));
         } else {
             Emit(u"<LblTx><p><span>");
-            AppendXmlEscaped(SB, Item.Kurztext);
+            EmitEscaped(Item.Kurztext);
             Emit(u"</span></p></LblTx>");
         }
     }
@@ -417,10 +475,10 @@ void TXmlWriter::WriteItem(const TGaebItem& Item)
     Emit(u"<Item ID=\"");
     Emit(NewId(u'I'));
     Emit(u"\" RNoPart=\"");
-    Emit(XmlEscape(rno.Part));
+    EmitEscaped(rno.Part);
     if (!rno.Index.empty()) {
         Emit(u"\" RNoIndex=\"");
-        Emit(XmlEscape(rno.Index));
+        EmitEscaped(rno.Index);
     }
     Emit(u"\">");
 
@@ -462,6 +520,7 @@ void TXmlWriter::WriteItem(const TGaebItem& Item)
     if (Mode == wmSave && Rules.Texts)
         EmitDescription(Item, false);
     Emit(u"</Item>");
+    FlushSome();
 }
 
 void TXmlWriter::WriteRemark(const TGaebItem& Item)
@@ -472,10 +531,17 @@ void TXmlWriter::WriteRemark(const TGaebItem& Item)
     if (Rules.Texts)
         EmitDescription(Item, true);
     Emit(u"</Remark>");
+    FlushSome();
 }
 
 std::u16string WriteXmlText(const TGaebDoc& Doc, TGaebWriteMode Mode, const TDateTime& Stamp)
 {
     TXmlWriter writer;
     return writer.Execute(Doc, Mode, Stamp);
+}
+
+TBytes WriteXmlBytes(const TGaebDoc& Doc, TGaebWriteMode Mode, const TDateTime& Stamp)
+{
+    TXmlWriter writer;
+    return writer.ExecuteUtf8(Doc, Mode, Stamp);
 }

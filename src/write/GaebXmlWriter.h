@@ -32,13 +32,23 @@ public:
     // The file text: the XML declaration, CR LF, the root element on one line,
     // CR LF, dated AStamp. The document is not changed.
     std::u16string Execute(const TGaebDoc& ADoc, TGaebWriteMode AMode, const TDateTime& AStamp);
+    // The same text as UTF-8, encoded piece by piece as it is built, so that
+    // the text of a large file is never held twice.
+    TBytes ExecuteUtf8(const TGaebDoc& ADoc, TGaebWriteMode AMode, const TDateTime& AStamp);
 
 private:
-    void Emit(std::u16string_view Text) { SB += Text; }
+    void Run(const TGaebDoc& ADoc, TGaebWriteMode AMode, const TDateTime& AStamp);
+    void Emit(std::u16string_view Text);
+    // Text with the escapes of XML character data.
+    void EmitEscaped(std::u16string_view Text);
+    // Moves what SB holds into Out once it is large, when writing UTF-8.
+    // Called after a closing tag only, so no piece ends inside a surrogate pair.
+    void FlushSome();
+    static constexpr std::size_t kPiece = 1 << 16; // UTF-16 units encoded at a time
     void EmitElem(std::u16string_view Name, std::u16string_view Value);
     std::u16string NewId(char16_t Prefix);
-    // DetailTxt: the stored markup of an unchanged text, else the paragraphs.
-    // Long and short text; Required for remarks, else left out when both are empty.
+    // Long and short text; Required for remarks, else left out when both are
+    // empty. DetailTxt is the stored markup of an unchanged text, else the paragraphs.
     void EmitDescription(const TGaebItem& Item, bool Required);
     // OutlineText: the stored markup of an unchanged text, else the plain line.
     bool HasOutlineText(const TGaebItem& Item) const;
@@ -54,6 +64,8 @@ private:
     void WriteTotals(double Value);
 
     std::u16string SB;
+    bool ToUtf8 = false;
+    TBytes Out; // the UTF-8 written so far, when ToUtf8
     const TGaebDoc* Doc = nullptr;
     TGaebWriteMode Mode = wmSave;
     TDateTime Stamp;          // date and time of writing

@@ -160,9 +160,7 @@ TEST_F(EditorDisplay, DetailPaneTexts)
 TEST_F(EditorDisplay, PictureWarningOnlyWhereTheLongTextCanBeEdited)
 {
     auto doc = SmallLv();
-    TRichPara picture;
-    picture.ImgKind = ikPng;
-    doc->Items[0]->Children[0]->Children[0]->Langtext.Edit().push_back(picture);
+    doc->Items[0]->Children[0]->Children[0]->Langtext.Edit().push_back(TRichPara::Picture(ikPng, ""));
     Editor.SetDocument(std::move(doc), "/tmp/a.P83");
     Select(u"01.01.0010");
     EXPECT_EQ(Editor.View().memoLang, u"[Bild]");

@@ -187,10 +187,7 @@ TEST_F(EditorEditing, CellsThatAreNotEditableChangeNothing)
 TEST_F(EditorEditing, LongTextEditDropsPicturesAndIsOneUndoStep)
 {
     TGaebItem* item = ItemOfOZ(u"01.01.0010");
-    TRichPara picture;
-    picture.ImgKind = ikPng;
-    picture.ImgData = "png";
-    item->Langtext = {picture};
+    item->Langtext = TRichText{TRichPara::Picture(ikPng, "png")};
     const TRichText original = item->Langtext;
     Select(u"01.01.0010");
     Editor.MemoChange(u"ignored while read-only");

@@ -22,7 +22,7 @@ TEST(RichBuilder, EmptyTextKeepsAfterPictureState)
     TRichText r = b.Build();
     ASSERT_EQ(r.size(), 1u);
     EXPECT_TRUE(r[0].IsImage());
-    EXPECT_EQ(r[0].ImgW, 10);
+    EXPECT_EQ(r[0].Image->W, 10);
 }
 
 TEST(RichBuilder, OnlyFirstParagraphEndAfterPictureIsAbsorbed)

@@ -135,12 +135,7 @@ inline TBytes MakePng(int ColorType, int Depth, int W, int H, bool Interlaced,
 
 inline TRichPara ImagePara(TBytes Data, float W = 0, float H = 0)
 {
-    TRichPara p;
-    p.ImgKind = ikPng;
-    p.ImgData = std::move(Data);
-    p.ImgW = W;
-    p.ImgH = H;
-    return p;
+    return TRichPara::Picture(ikPng, std::move(Data), W, H);
 }
 
 inline TGaebItem* AddTo(TGaebDoc& D, TGaebItem* Parent, TGaebItemKind Kind)

@@ -19,9 +19,10 @@ std::string Dump(const TRichText& Paras)
             out += "|";
         const TRichPara& para = Paras[p];
         if (para.IsImage()) {
-            out += para.ImgKind == ikPng ? "[png " : "[jpeg ";
-            out += std::to_string(static_cast<int>(para.ImgW)) + "x" + std::to_string(static_cast<int>(para.ImgH)) +
-                   " " + std::to_string(para.ImgData.size()) + "]";
+            const TRichImage& image = *para.Image;
+            out += image.Kind == ikPng ? "[png " : "[jpeg ";
+            out += std::to_string(static_cast<int>(image.W)) + "x" + std::to_string(static_cast<int>(image.H)) + " " +
+                   std::to_string(image.Data.size()) + "]";
             EXPECT_TRUE(para.Runs.empty());
             continue;
         }
@@ -178,16 +179,16 @@ TEST(TextToParas, PictureBytesAreTheFile)
     const std::string rtf = std::string("{\\rtf1{\\pict\\pngblip\\picwgoal300\\pichgoal300 ") + kTinyPngHex + "}}";
     TRichText paras = TextToParas(U(rtf));
     ASSERT_EQ(paras.size(), 1u);
-    EXPECT_EQ(paras[0].ImgKind, ikPng);
-    EXPECT_EQ(paras[0].ImgData, HexToBytes(kTinyPngHex));
-    EXPECT_FLOAT_EQ(paras[0].ImgW, 15.0f);
-    EXPECT_FLOAT_EQ(paras[0].ImgH, 15.0f);
+    EXPECT_EQ(paras[0].Image->Kind, ikPng);
+    EXPECT_EQ(paras[0].Image->Data, HexToBytes(kTinyPngHex));
+    EXPECT_FLOAT_EQ(paras[0].Image->W, 15.0f);
+    EXPECT_FLOAT_EQ(paras[0].Image->H, 15.0f);
 
     // Upper-case digits, line breaks and blanks inside the hex data.
     TRichText jpeg = TextToParas(u"{\\rtf1{\\pict\\jpegblip FFD8\r\nFF E0\n}}");
     ASSERT_EQ(jpeg.size(), 1u);
-    EXPECT_EQ(jpeg[0].ImgKind, ikJpeg);
-    EXPECT_EQ(jpeg[0].ImgData, std::string("\xFF\xD8\xFF\xE0"));
+    EXPECT_EQ(jpeg[0].Image->Kind, ikJpeg);
+    EXPECT_EQ(jpeg[0].Image->Data, std::string("\xFF\xD8\xFF\xE0"));
 }
 
 TEST(TextToParas, CodePageBelongsToItsText)
@@ -257,7 +258,7 @@ TEST(TextToParas, HostileInputStaysBounded)
     std::u16string hex = u"{\\rtf1{\\pict\\pngblip " + std::u16string(1000001, u'a') + u"}}";
     TRichText paras = TextToParas(hex);
     ASSERT_EQ(paras.size(), 1u);
-    EXPECT_EQ(paras[0].ImgData.size(), 500000u);
+    EXPECT_EQ(paras[0].Image->Data.size(), 500000u);
 
     std::u16string closers = u"{\\rtf1 a" + std::u16string(100000, u'}') + u"b{\\pict\\pngblip 8950}}";
     EXPECT_EQ(Dump(TextToParas(closers)), "ab|[png 0x0 2]");

@@ -18,10 +18,7 @@ TRichPara Para(std::initializer_list<TRun> Runs)
 
 TRichPara Picture()
 {
-    TRichPara p;
-    p.ImgKind = ikPng;
-    p.ImgData = "\x89PNG";
-    return p;
+    return TRichPara::Picture(ikPng, "\x89PNG");
 }
 
 const TDateTime Stamp {2026, 3, 7, 9, 5, 4};

@@ -1,5 +1,6 @@
 #include "write/GaebWriter.h"
 
+#include "read/GaebCodepage.h"
 #include "support/TestSupport.h"
 #include "write/WriteTestDocs.h"
 
@@ -163,4 +164,21 @@ TEST(GaebXmlWriter, RawMarkupOfUnchangedTextsFromXml)
     p.Langtext.Edit().emplace_back().Runs.push_back(MakeRun(u"neu", {rsBold}));
     out = S8(WriteXmlText(doc, wmSave, TestStamp));
     EXPECT_NE(out.find("<DetailTxt><Text><p><span style=\"font-weight:bold;\">neu</span></p></Text></DetailTxt>"), std::string::npos);
+}
+
+// The file bytes are encoded piece by piece while they are built; a long text
+// of many paragraphs spans many pieces, and characters of every UTF-8 length
+// and surrogate pairs lie on both sides of each cut.
+TEST(GaebXmlWriter, BytesAreTheTextInUtf8)
+{
+    TGaebDoc doc;
+    for (int i = 0; i < 3; ++i) {
+        TGaebItem& pos = Add(doc.Items, gkPosition, u"0010");
+        TRichText paras;
+        for (int p = 0; p < 9000 * i + 1; ++p)
+            paras.push_back(PlainTextToParas(u"Stütze \u20AC 5 \U0001D11E & <" + std::u16string(p % 7, u'x'))[0]);
+        pos.Langtext = std::move(paras);
+    }
+    for (TGaebWriteMode mode : {wmSave, wmAngebot})
+        EXPECT_EQ(WriteXmlBytes(doc, mode, TDateTime{}), U16ToUtf8(WriteXmlText(doc, mode, TDateTime{})));
 }
