@@ -73,6 +73,11 @@ TScratchPool& Scratch()
 
 TRichBuilder::TRichBuilder() : FText(Scratch().Take()), FNext(Scratch().Take()) {}
 
+TRichBuilder::TRichBuilder(TParaSink ASink) : TRichBuilder()
+{
+    FSink = std::move(ASink);
+}
+
 TRichBuilder::~TRichBuilder()
 {
     Scratch().Give(FText);
@@ -120,7 +125,7 @@ void TRichBuilder::EndPara()
         FLastWasImage = false;
         return;
     }
-    FParas.push_back(TakePara());
+    Put(TakePara());
     FLastWasImage = false;
 }
 
@@ -133,15 +138,39 @@ void TRichBuilder::SoftBreak()
 void TRichBuilder::AddImage(TImageKind AKind, TBytes AData, float AW, float AH)
 {
     if (HasRuns())
-        FParas.push_back(TakePara());
-    FParas.push_back(TRichPara::Picture(AKind, std::move(AData), AW, AH));
+        Put(TakePara());
+    Put(TRichPara::Picture(AKind, std::move(AData), AW, AH));
     FLastWasImage = true;
+}
+
+void TRichBuilder::Put(TRichPara&& Para)
+{
+    if (!FSink) {
+        FParas.push_back(std::move(Para));
+        return;
+    }
+    // Blank paragraphs before the first other one are dropped, the ones after
+    // it wait: they are dropped too when nothing else follows.
+    if (Para.IsEmptyText()) {
+        if (FSunk)
+            FParas.push_back(std::move(Para));
+        return;
+    }
+    for (TRichPara& blank : FParas)
+        FSink(std::move(blank));
+    FParas.clear();
+    FSink(std::move(Para));
+    FSunk = true;
 }
 
 TRichText TRichBuilder::Build()
 {
     if (HasRuns())
         EndPara();
+    if (FSink) {
+        FParas.clear();
+        return {};
+    }
     std::size_t first = 0;
     std::size_t last = FParas.size();
     while (first < last && FParas[first].IsEmptyText())
@@ -190,7 +219,9 @@ void TLangtext::Defer(TReadFn ARead, const TGaebItem& AItem)
 const TRichText& TLangtext::Paras() const
 {
     if (FRead) {
-        FParas = FRead(*FItem);
+        TRichBuilder builder;
+        FRead(*FItem, builder);
+        FParas = builder.Build();
         FRead = nullptr;
     }
     return FParas;
@@ -205,9 +236,23 @@ TRichText& TLangtext::Edit()
 TLangtext::TPeek::TPeek(const TLangtext& Text) : FParas(&Text.FParas)
 {
     if (Text.FRead) {
-        FOwn = Text.FRead(*Text.FItem);
+        TRichBuilder builder;
+        Text.FRead(*Text.FItem, builder);
+        FOwn = builder.Build();
         FParas = &FOwn;
     }
+}
+
+void TLangtext::ForEachPara(const std::function<void(const TRichPara&)>& Visit) const
+{
+    if (!FRead) {
+        for (const TRichPara& p : FParas)
+            Visit(p);
+        return;
+    }
+    TRichBuilder builder([&Visit](TRichPara&& Para) { Visit(Para); });
+    FRead(*FItem, builder);
+    builder.Build();
 }
 
 void TGaebItem::SetLangtext(TRichText AParas)
@@ -497,6 +542,11 @@ void AddPlainLines(std::u16string_view S, TBuilder& B)
 }
 
 } // namespace
+
+void AddPlainText(std::u16string_view S, TRichBuilder& B)
+{
+    AddPlainLines(S, B);
+}
 
 TRichText PlainTextToParas(std::u16string_view S)
 {

@@ -6,6 +6,7 @@
 // format can give back unchanged texts and ordinal numbers exactly.
 
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -100,6 +101,9 @@ struct TRichPara {
 
 using TRichText = std::vector<TRichPara>;
 
+// Receives the paragraphs of a text one by one.
+using TParaSink = std::function<void(TRichPara&& Para)>;
+
 // Collects text, paragraph ends and pictures of one text and yields paragraphs.
 // Used for one text: fed, Build called once, dropped. The text of the last run
 // is gathered in a buffer of the builder and each run gets a string of its
@@ -107,6 +111,11 @@ using TRichText = std::vector<TRichPara>;
 class TRichBuilder {
 public:
     TRichBuilder();
+    // Hands each paragraph to Sink as soon as it is known to stay (blank ones
+    // wait for the next that is not blank) instead of collecting them: Build
+    // then gives nothing. A text of millions of paragraphs is walked so with
+    // one paragraph in memory.
+    explicit TRichBuilder(TParaSink ASink);
     ~TRichBuilder();
     TRichBuilder(const TRichBuilder&) = delete;
     TRichBuilder& operator=(const TRichBuilder&) = delete;
@@ -147,8 +156,11 @@ private:
     void CloseRun();
     // The current paragraph's runs in a list of their exact number.
     TRichPara TakePara();
+    void Put(TRichPara&& Para);
 
-    TRichText FParas;
+    TRichText FParas; // collected; with a sink, the blank ones not yet handed on
+    TParaSink FSink;
+    bool FSunk = false; // a paragraph went to the sink
     std::vector<TRun> FRuns; // finished runs of the current paragraph
     // Scratch buffers, taken from the ones the builders of this thread left
     // behind, so that reading a file's texts does not grow new ones each time.
@@ -194,8 +206,8 @@ class TGaebItem;
 // its raw form for as long as the document. Reads as a TRichText.
 class TLangtext {
 public:
-    // Reads the long text of Item from the source the item refers to.
-    using TReadFn = TRichText (*)(const TGaebItem& Item);
+    // Reads the long text of Item from the source the item refers to into Into.
+    using TReadFn = void (*)(const TGaebItem& Item, TRichBuilder& Into);
 
     TLangtext() = default;
     TLangtext(TRichText AParas) : FParas(std::move(AParas)) {}
@@ -237,6 +249,9 @@ public:
         const TRichText* FParas;
     };
     TPeek Peek() const { return TPeek(*this); }
+    // Each paragraph in turn, read one by one when the text is not read yet,
+    // so that a text of millions of paragraphs is never held whole.
+    void ForEachPara(const std::function<void(const TRichPara&)>& Visit) const;
 
 private:
     mutable TRichText FParas;
@@ -372,6 +387,8 @@ std::u16string ParasToPlain(const TRichText& Paras);
 // Appends Src to Dest with one empty paragraph between them when Dest holds anything.
 void AppendParas(TRichText& Dest, const TRichText& Src);
 TRichText PlainTextToParas(std::u16string_view S);
+// Feeds the lines of S to B as PlainTextToParas reads them.
+void AddPlainText(std::u16string_view S, TRichBuilder& B);
 // ParasToPlain(PlainTextToParas(S)), without building the paragraphs.
 std::u16string PlainTextToLine(std::u16string_view S);
 // German (1.234,56) or plain (1234.56) notation; V is 0 when false is returned.

@@ -153,9 +153,9 @@ std::u16string_view LangtextIn(TGaebItemKind Kind, const TP2Node& Block)
     return raw;
 }
 
-TRichText ReadLangtext(const TGaebItem& Item)
+void ReadLangtext(const TGaebItem& Item, TRichBuilder& Into)
 {
-    return TextToParas(P2LangtextRaw(Item));
+    ReadTextInto(P2LangtextRaw(Item), Into);
 }
 
 // Short and long text of an item; the raw texts stay in the tree, and the long

@@ -255,7 +255,7 @@ std::size_t PlainTextEnd(std::u16string_view S, std::size_t From)
 class TRtfParser {
 public:
     TRtfParser();
-    TRichText Parse(std::u16string_view ARtf);
+    void Parse(std::u16string_view ARtf, TRichBuilder& Into);
 
 private:
     void SetAnsiCodePage(int CodePage);
@@ -300,7 +300,7 @@ char16_t TRtfParser::AnsiChar(std::uint8_t B)
     return FAnsi ? FAnsi->Map[B] : Cp1252ToChar(B);
 }
 
-TRichText TRtfParser::Parse(std::u16string_view ARtf)
+void TRtfParser::Parse(std::u16string_view ARtf, TRichBuilder& Into)
 {
     FS = ARtf;
     FLen = FS.size();
@@ -311,8 +311,7 @@ TRichText TRtfParser::Parse(std::u16string_view ARtf)
     FStack.clear();
     FPictKind = ikNone;
     FPictHex.clear();
-    TRichBuilder builder;
-    FB = &builder;
+    FB = &Into;
     while (FP < FLen) {
         const char16_t c = FS[FP];
         switch (c) {
@@ -358,7 +357,6 @@ TRichText TRtfParser::Parse(std::u16string_view ARtf)
     // A picture whose group never closed is dropped.
     FPictHex.clear();
     FPictHex.shrink_to_fit();
-    return builder.Build();
 }
 
 void TRtfParser::EmitChar(char16_t C)
@@ -661,6 +659,13 @@ TRichText TextToParas(std::u16string_view S)
     return ReadText(S, RtfToParas, PlainTextToParas);
 }
 
+void ReadTextInto(std::u16string_view S, TRichBuilder& Into)
+{
+    ReadText(
+        S, [&Into](std::u16string_view Rtf) { TRtfParser().Parse(Rtf, Into); },
+        [&Into](std::u16string_view Plain) { AddPlainText(Plain, Into); });
+}
+
 std::u16string TextToPlain(std::u16string_view S)
 {
     return ReadText(S, [](std::u16string_view Rtf) { return ParasToPlain(RtfToParas(Rtf)); }, PlainTextToLine);
@@ -668,8 +673,9 @@ std::u16string TextToPlain(std::u16string_view S)
 
 TRichText RtfToParas(std::u16string_view Rtf)
 {
-    TRtfParser parser;
-    return parser.Parse(Rtf);
+    TRichBuilder builder;
+    TRtfParser().Parse(Rtf, builder);
+    return builder.Build();
 }
 
 std::u16string DecodeEntities(std::u16string_view S)

@@ -11,6 +11,8 @@
 
 // RTF when the text starts with "{\rtf" after leading blanks, else plain lines.
 TRichText TextToParas(std::u16string_view S);
+// The same fed to Into, which may hand the paragraphs on one by one.
+void ReadTextInto(std::u16string_view S, TRichBuilder& Into);
 // ParasToPlain(TextToParas(S)); a plain text becomes its line without paragraphs.
 std::u16string TextToPlain(std::u16string_view S);
 // Whether TextToParas reads S as RTF.

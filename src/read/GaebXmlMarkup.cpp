@@ -235,6 +235,12 @@ TRichText MarkupToParas(pugi::xml_node_struct* Element)
     return builder.Build();
 }
 
+void ReadMarkupInto(pugi::xml_node_struct* Element, TRichBuilder& Into)
+{
+    if (Element)
+        WalkMarkup(Element, Into);
+}
+
 std::u16string MarkupToPlain(pugi::xml_node_struct* Element)
 {
     if (!Element)

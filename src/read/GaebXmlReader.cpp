@@ -94,9 +94,9 @@ xml_node_struct* LangtextElement(TGaebItemKind Kind, xml_node_struct* Element)
     return LangtextIn(Kind, TextsParent(Kind, Element));
 }
 
-TRichText ReadLangtext(const TGaebItem& Item)
+void ReadLangtext(const TGaebItem& Item, TRichBuilder& Into)
 {
-    return MarkupToParas(LangtextElement(Item.Kind, Item.XmlSource));
+    ReadMarkupInto(LangtextElement(Item.Kind, Item.XmlSource), Into);
 }
 
 // Short and long text of an item. The markup stays in the DOM, which lives as

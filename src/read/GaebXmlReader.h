@@ -16,6 +16,8 @@
 // The content of an element (not its own tag) as rich paragraphs; never a
 // picture. A null element gives no paragraphs.
 TRichText MarkupToParas(pugi::xml_node_struct* Element);
+// The same fed to Into, which may hand the paragraphs on one by one.
+void ReadMarkupInto(pugi::xml_node_struct* Element, TRichBuilder& Into);
 // ParasToPlain(MarkupToParas(Element)), without building the paragraphs.
 std::u16string MarkupToPlain(pugi::xml_node_struct* Element);
 // The inherited style plus what the element adds by its name (b, strong, i,

@@ -90,17 +90,28 @@ void AppendRun(std::u16string& Out, const TRun& Run)
 
 std::u16string RichToRtf(const TRichText& Paras)
 {
-    std::u16string out(kRtfHeader);
-    for (const TRichPara& p : Paras) {
-        if (p.IsImage())
-            continue;
-        out += u"\\pard\\plain\\fs20 ";
-        for (const TRun& run : p.Runs)
-            AppendRun(out, run);
-        out += u"\\par\r\n";
-    }
-    out += u'}';
-    return out;
+    TRtfOut out;
+    for (const TRichPara& p : Paras)
+        out.Add(p);
+    return out.Finish();
+}
+
+TRtfOut::TRtfOut() : FText(kRtfHeader) {}
+
+void TRtfOut::Add(const TRichPara& Para)
+{
+    if (Para.IsImage())
+        return;
+    FText += u"\\pard\\plain\\fs20 ";
+    for (const TRun& run : Para.Runs)
+        AppendRun(FText, run);
+    FText += u"\\par\r\n";
+}
+
+std::u16string TRtfOut::Finish()
+{
+    FText += u'}';
+    return std::move(FText);
 }
 
 std::u16string RtfEscape(std::u16string_view S)

@@ -14,6 +14,17 @@
 // An RTF document: header line, one line per text paragraph, "}" on the last line.
 // Picture paragraphs are left out.
 std::u16string RichToRtf(const TRichText& Paras);
+// RichToRtf paragraph by paragraph.
+class TRtfOut {
+public:
+    TRtfOut();
+    void Add(const TRichPara& Para);
+    // The RTF text; the writer is done.
+    std::u16string Finish();
+
+private:
+    std::u16string FText;
+};
 // Characters outside ASCII as \'hh (Windows-1252) or \uN? when there is no such byte.
 std::u16string RtfEscape(std::u16string_view S);
 // <p><span ...>...</span></p> per text paragraph, nothing between elements.

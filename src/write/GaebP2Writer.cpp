@@ -9,6 +9,7 @@
 #include "write/WriteSizeHint.h"
 
 #include <charconv>
+#include <optional>
 
 namespace {
 
@@ -226,10 +227,14 @@ std::u16string_view TP2Writer::LangtextOut(const TGaebItem& Item, std::u16string
         if (!raw.empty())
             return raw;
     }
-    Scratch.clear();
-    const TLangtext::TPeek paras = Item.Langtext.Peek();
-    if (!paras->empty())
-        Scratch = RichToRtf(*paras);
+    // Paragraph by paragraph, so that a text not read yet is never held whole.
+    std::optional<TRtfOut> rtf;
+    Item.Langtext.ForEachPara([&rtf](const TRichPara& p) {
+        if (!rtf)
+            rtf.emplace();
+        rtf->Add(p);
+    });
+    Scratch = rtf ? rtf->Finish() : std::u16string();
     return Scratch;
 }
 

@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <optional>
 
 namespace {
 
@@ -230,27 +229,27 @@ bool TXmlWriter::HasOutlineText(const TGaebItem& Item) const
 
 void TXmlWriter::EmitDescription(const TGaebItem& Item, bool Required)
 {
-    const bool langRaw = FromXml && Item.LangtextUnchanged() && HasXmlLangtextRaw(Item);
-    // Read only for this item when it is not read yet, so that writing an LV
-    // does not leave every long text of it read.
-    std::optional<TLangtext::TPeek> lang;
-    if (!langRaw)
-        lang.emplace(Item.Langtext);
-    if (!Required && !langRaw && (*lang)->empty() && !HasOutlineText(Item))
-        return;
-    Emit(u"<Description><CompleteText>");
-    if (langRaw) {
+    if (FromXml && Item.LangtextUnchanged() && HasXmlLangtextRaw(Item)) {
+        Emit(u"<Description><CompleteText>");
         Emit(XmlLangtextRaw(Item));
-    } else if (!(*lang)->empty()) {
-        Emit(u"<DetailTxt><Text>");
-        for (const TRichPara& p : **lang) {
+    } else {
+        // Paragraph by paragraph: a text not read yet is never held whole.
+        bool any = false;
+        Item.Langtext.ForEachPara([&](const TRichPara& p) {
+            if (!any)
+                Emit(u"<Description><CompleteText><DetailTxt><Text>");
+            any = true;
             AppendParaMarkup(SB, p);
             FlushSome();
+        });
+        if (any) {
+            Emit(u"</Text></DetailTxt>");
+        } else {
+            if (!Required && !HasOutlineText(Item))
+                return;
+            // Required beside a short text; an empty one reads as no long text.
+            Emit(u"<Description><CompleteText><DetailTxt></DetailTxt>");
         }
-        Emit(u"</Text></DetailTxt>");
-    } else {
-        // Required beside a short text; an empty one reads as no long text.
-        Emit(u"<DetailTxt></DetailTxt>");
     }
     EmitOutlineText(Item);
     Emit(u"</CompleteText></Description>");

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 TRichPara TextPara(std::u16string_view S)
@@ -115,6 +117,33 @@ TEST(RichBuilder, BlankParagraphsDroppedAtEdgesOnly)
     TRichText r = b.Build();
     ASSERT_EQ(r.size(), 3u);
     EXPECT_EQ(r[1].PlainText(), u" \t");
+}
+
+// A builder with a sink hands on exactly the paragraphs Build would give, in
+// order, and keeps none.
+TEST(RichBuilder, SinkGetsWhatBuildGives)
+{
+    using TFeed = std::function<void(TRichBuilder&)>;
+    const auto text = [](TRichBuilder& b, const char16_t* S) {
+        b.AddText(S, {});
+        b.EndPara();
+    };
+    const TFeed feeds[] = {
+        [](TRichBuilder&) {},
+        [&](TRichBuilder& b) { text(b, u" "); text(b, u"\t"); },
+        [&](TRichBuilder& b) { text(b, u" "); text(b, u"a"); text(b, u" \t"); b.EndPara(); text(b, u"b"); b.EndPara(); },
+        [&](TRichBuilder& b) { b.EndPara(); b.AddImage(ikPng, "png", 1, 2); b.EndPara(); text(b, u" "); },
+        [&](TRichBuilder& b) { text(b, u"a"); b.AddText(u"b", {rsBold}); b.AddImage(ikJpeg, "jpg", 0, 0); text(b, u"c"); },
+    };
+    for (const TFeed& feed : feeds) {
+        TRichBuilder collecting;
+        feed(collecting);
+        TRichText sunk;
+        TRichBuilder sinking([&sunk](TRichPara&& p) { sunk.push_back(std::move(p)); });
+        feed(sinking);
+        EXPECT_TRUE(sinking.Build().empty());
+        EXPECT_EQ(sunk, collecting.Build());
+    }
 }
 
 TEST(PosTotal, RoundsHalvesAwayFromZeroByDivision)

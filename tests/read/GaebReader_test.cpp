@@ -274,8 +274,8 @@ TEST(GaebCorpus, EveryFileLoadsOrIsRefusedByItsFormat)
 
 } // namespace
 
-// Long texts stay in the source until asked for; a walk over them (Peek)
-// leaves them there, and both ways give the same paragraphs.
+// Long texts stay in the source until asked for; a walk over them (Peek,
+// ForEachPara) leaves them there, and every way gives the same paragraphs.
 TEST(LoadGaebFile, LongTextsAreReadWhenFirstAskedFor)
 {
     for (const char* name : {"/Neubau_Kita.X83", "/Rohbau_Kita.P83"}) {
@@ -300,6 +300,10 @@ TEST(LoadGaebFile, LongTextsAreReadWhenFirstAskedFor)
             const TRichText peeked = *i->Langtext.Peek();
             EXPECT_FALSE(i->Langtext.IsRead());
             EXPECT_FALSE(peeked.empty());
+            TRichText walked;
+            i->Langtext.ForEachPara([&walked](const TRichPara& p) { walked.push_back(p); });
+            EXPECT_FALSE(i->Langtext.IsRead());
+            EXPECT_EQ(walked, peeked);
             EXPECT_EQ(i->Langtext.Paras(), peeked);
             EXPECT_TRUE(i->Langtext.IsRead());
         }
