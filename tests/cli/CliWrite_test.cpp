@@ -415,30 +415,45 @@ TEST_F(CliWrite, HugeValuesStayWithinASmallMultipleOfTheFile)
     const std::string head = "#begin[GAEB]\r\n#begin[Vergabe]\r\n[DP]83[end]\r\n#begin[LV]\r\n#begin[LVBereich]\r\n"
                              "[OZ]01[end]\r\n#begin[Position]\r\n[OZ]0010[end]\r\n[Menge]1,000[end]\r\n";
     const std::string tail = "#end[Position]\r\n#end[LVBereich]\r\n#end[LV]\r\n#end[Vergabe]\r\n#end[GAEB]\r\n";
-    std::string words;
-    while (words.size() < size)
-        words += "Beton C25/30 ";
-    std::string rtfLines = "{\\rtf1\\ansi\r\n";
-    while (rtfLines.size() < size)
-        rtfLines += "\\par Beton C25/30, Schalung glatt, Bewehrung nach Statik, Oberfl\\'e4che abgezogen\r\n";
-    rtfLines += "}";
+    const std::string longText = head + "#begin[Beschreibung]\r\n[Langtext]\r\n{\\rtf1\\ansi\r\n";
+    const std::string longTextEnd = "}\r\n[end]\r\n#end[Beschreibung]\r\n" + tail;
     const std::string xmlHead = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<GAEB xmlns=\"http://www.gaeb.de/GAEB_DA_XML/"
                                 "DA83/3.3\"><Award><DP>83</DP><BoQ><BoQBody><Itemlist><Item RNoPart=\"";
+    // Each file is its head, the unit repeated to the size, and its end.
     const struct {
         const char* Name;
-        std::string Content;
+        std::string Head, Unit, End;
     } cases[] = {
-        {"Kurztext.P83", head + "#begin[Beschreibung]\r\n[Kurztext]" + words + "[end]\r\n#end[Beschreibung]\r\n" + tail},
-        {"Langtext.P83", head + "#begin[Beschreibung]\r\n[Langtext]\r\n" + rtfLines + "\r\n[end]\r\n#end[Beschreibung]\r\n" +
-                             tail},
-        {"Schluessel.P83", head + "[" + std::string(size, 'K') + "]v[end]\r\n" + tail},
-        {"Kurztext.X83", xmlHead + "1\"><Description><CompleteText><OutlineText><p>" + words +
-                             "</p></OutlineText></CompleteText></Description></Item></Itemlist></BoQBody></BoQ></Award></GAEB>"},
-        {"OZ.X83", xmlHead + std::string(size, '1') + "\"/></Itemlist></BoQBody></BoQ></Award></GAEB>"},
+        {"Kurztext.P83", head + "#begin[Beschreibung]\r\n[Kurztext]", "Beton C25/30 ", "[end]\r\n#end[Beschreibung]\r\n" + tail},
+        {"Langtext.P83", longText, "\\par Beton C25/30, Schalung glatt, Bewehrung nach Statik, Oberfl\\'e4che abgezogen\r\n",
+         longTextEnd},
+        // Millions of short paragraphs: what each paragraph costs counts, not the text.
+        {"Absaetze.P83", longText, "\\par Beton C25/3\r\n", longTextEnd},
+        {"Schluessel.P83", head + "[", "K", "]v[end]\r\n" + tail},
+        {"Kurztext.X83", xmlHead + "1\"><Description><CompleteText><OutlineText><p>", "Beton C25/30 ",
+         "</p></OutlineText></CompleteText></Description></Item></Itemlist></BoQBody></BoQ></Award></GAEB>"},
+        {"OZ.X83", xmlHead, "1", "\"/></Itemlist></BoQBody></BoQ></Award></GAEB>"},
     };
     for (const auto& c : cases) {
-        const std::string in = Write(c.Name, c.Content);
-        const long budgetKb = static_cast<long>(10 * c.Content.size() / 1024) + 16 * 1024;
+        // Written in pieces: a started program's peak includes the peak of the
+        // process that started it (Linux keeps the larger one at exec), so
+        // this test never holds a file whole.
+        const std::string in = Dir + "/" + c.Name;
+        std::size_t fileSize = 0;
+        {
+            std::ofstream f(in, std::ios::binary);
+            f << c.Head;
+            std::string piece;
+            while (piece.size() < (1u << 16))
+                piece += c.Unit;
+            while (fileSize < size) {
+                f << piece;
+                fileSize += piece.size();
+            }
+            f << c.End;
+            fileSize += c.Head.size() + c.End.size();
+        }
+        const long budgetKb = static_cast<long>(10 * fileSize / 1024) + 16 * 1024;
         for (const char* out : {"/aus.P83", "/aus.X83"}) {
             SCOPED_TRACE(std::string(c.Name) + " -> " + out);
             TCliResult r = RunCli({"convert", "--force", in, Dir + out});
