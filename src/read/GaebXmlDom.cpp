@@ -199,8 +199,52 @@ void AppendNodeXml(std::u16string& Out, xml_node Node)
 }
 
 
+// Passes the parser's UTF-8 on as the UTF-8 that widening it and encoding it
+// again would give: bytes that are no UTF-8 become U+FFFD one by one, as
+// AppendUtf8 reads them. The output comes in pieces; each is cut before a byte
+// that starts a character, where decoding does not depend on what follows.
+class TUtf8Writer : public pugi::xml_writer {
+public:
+    explicit TUtf8Writer(std::string& AOut) : FOut(AOut) {}
+    void write(const void* Data, std::size_t Size) override
+    {
+        FPending.append(static_cast<const char*>(Data), Size);
+        std::size_t cut = FPending.size();
+        // A character spanning the end starts at most three bytes before it.
+        for (std::size_t i = FPending.size(); i > 0 && i + 4 > FPending.size(); --i)
+            if ((static_cast<unsigned char>(FPending[i - 1]) & 0xC0) != 0x80) {
+                cut = i - 1;
+                break;
+            }
+        Pass(cut);
+    }
+    void Finish() { Pass(FPending.size()); }
+
+private:
+    void Pass(std::size_t N)
+    {
+        FWide.clear();
+        AppendUtf8(FWide, std::string_view(FPending).substr(0, N));
+        AppendU16AsUtf8(FOut, FWide);
+        FPending.erase(0, N);
+    }
+
+    std::string& FOut;
+    std::string FPending; // bytes of a character not complete yet
+    std::u16string FWide;
+};
+
 } // namespace
 
+void AppendNodeXmlUtf8(std::string& Out, pugi::xml_node_struct* Node)
+{
+    xml_node n(Node);
+    if (!n)
+        return;
+    TUtf8Writer writer(Out);
+    n.print(writer, "", pugi::format_raw, pugi::encoding_utf8);
+    writer.Finish();
+}
 
 std::u16string NamespaceOf(pugi::xml_node_struct* Element)
 {

@@ -49,4 +49,6 @@ std::u16string AttrText(pugi::xml_node_struct* Element, std::string_view Name);
 // prefix, and other prefixes declared outside the element are declared on it.
 // FitNamespaces false skips that work for documents that need none.
 std::u16string NodeXml(pugi::xml_node_struct* Node, bool FitNamespaces = true);
+// NodeXml(Node, false) appended to Out in UTF-8, without a UTF-16 copy.
+void AppendNodeXmlUtf8(std::string& Out, pugi::xml_node_struct* Node);
 

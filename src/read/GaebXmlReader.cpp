@@ -1,5 +1,6 @@
 #include "read/GaebXmlReader.h"
 
+#include "read/GaebCodepage.h"
 #include "read/GaebXmlDom.h"
 #include "read/P2Node.h"
 #include "read/ReadLimits.h"
@@ -347,6 +348,22 @@ std::u16string XmlLangtextRaw(const TGaebItem& Item)
     if (!Item.LangtextRaw.empty() || !Item.XmlSource)
         return Item.LangtextRaw;
     return NodeXml(LangtextElement(Item.Kind, Item.XmlSource), false);
+}
+
+void AppendXmlKurztextRawUtf8(std::string& Out, const TGaebItem& Item)
+{
+    if (!Item.KurztextRaw.empty() || !Item.XmlSource)
+        AppendU16AsUtf8(Out, Item.KurztextRaw);
+    else
+        AppendNodeXmlUtf8(Out, KurztextElement(Item.Kind, Item.XmlSource));
+}
+
+void AppendXmlLangtextRawUtf8(std::string& Out, const TGaebItem& Item)
+{
+    if (!Item.LangtextRaw.empty() || !Item.XmlSource)
+        AppendU16AsUtf8(Out, Item.LangtextRaw);
+    else
+        AppendNodeXmlUtf8(Out, LangtextElement(Item.Kind, Item.XmlSource));
 }
 
 bool HasXmlKurztextRaw(const TGaebItem& Item)

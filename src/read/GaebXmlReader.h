@@ -60,6 +60,9 @@ private:
 // other sources. Empty when the item has no such text.
 std::u16string XmlKurztextRaw(const TGaebItem& Item);
 std::u16string XmlLangtextRaw(const TGaebItem& Item);
+// The same appended to Out in UTF-8, without a UTF-16 copy.
+void AppendXmlKurztextRawUtf8(std::string& Out, const TGaebItem& Item);
+void AppendXmlLangtextRawUtf8(std::string& Out, const TGaebItem& Item);
 // Whether the calls above give markup, without serializing it.
 bool HasXmlKurztextRaw(const TGaebItem& Item);
 bool HasXmlLangtextRaw(const TGaebItem& Item);

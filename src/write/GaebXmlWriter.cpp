@@ -153,6 +153,18 @@ void TXmlWriter::Emit(std::u16string_view Text)
     AppendU16AsUtf8(Out, Text);
 }
 
+void TXmlWriter::EmitRaw(const TGaebItem& Item, std::u16string (*Text)(const TGaebItem&),
+    void (*AppendUtf8)(std::string&, const TGaebItem&))
+{
+    if (!ToUtf8) {
+        SB += Text(Item);
+        return;
+    }
+    AppendU16AsUtf8(Out, SB);
+    SB.clear();
+    AppendUtf8(Out, Item);
+}
+
 void TXmlWriter::EmitEscaped(std::u16string_view Text)
 {
     if (!ToUtf8) {
@@ -231,7 +243,7 @@ void TXmlWriter::EmitDescription(const TGaebItem& Item, bool Required)
 {
     if (FromXml && Item.LangtextUnchanged() && HasXmlLangtextRaw(Item)) {
         Emit(u"<Description><CompleteText>");
-        Emit(XmlLangtextRaw(Item));
+        EmitRaw(Item, XmlLangtextRaw, AppendXmlLangtextRawUtf8);
     } else {
         // Paragraph by paragraph: a text not read yet is never held whole.
         bool any = false;
@@ -258,7 +270,7 @@ void TXmlWriter::EmitDescription(const TGaebItem& Item, bool Required)
 void TXmlWriter::EmitOutlineText(const TGaebItem& Item)
 {
     if (FromXml && Item.KurztextUnchanged() && HasXmlKurztextRaw(Item)) {
-        Emit(XmlKurztextRaw(Item));
+        EmitRaw(Item, XmlKurztextRaw, AppendXmlKurztextRawUtf8);
     } else if (!Item.Kurztext.empty()) {
         Emit(u"<OutlineText><OutlTxt><TextOutlTxt><p><span>");
         EmitEscaped(Item.Kurztext);
@@ -443,7 +455,7 @@ void TXmlWriter::WriteCtgy(const TGaebItem& Item)
     Emit(u"\">");
     if (Rules.CtgyLabel) {
         if (FromXml && Item.KurztextUnchanged() && HasXmlKurztextRaw(Item)) {
-            Emit(XmlKurztextRaw(Item));
+            EmitRaw(Item, XmlKurztextRaw, AppendXmlKurztextRawUtf8);
         } else {
             Emit(u"<LblTx><p><span>");
             EmitEscaped(Item.Kurztext);

@@ -39,6 +39,9 @@ public:
 private:
     void Run(const TGaebDoc& ADoc, TGaebWriteMode AMode, const TDateTime& AStamp);
     void Emit(std::u16string_view Text);
+    // The stored markup of a text: Text gives it, AppendUtf8 writes it as UTF-8.
+    void EmitRaw(const TGaebItem& Item, std::u16string (*Text)(const TGaebItem&),
+        void (*AppendUtf8)(std::string&, const TGaebItem&));
     // Text with the escapes of XML character data.
     void EmitEscaped(std::u16string_view Text);
     // Moves what SB holds into Out once it is large, when writing UTF-8.
