@@ -20,12 +20,12 @@ namespace {
 // CR and LF inside values show as \r and \n.
 std::string Dump(const TP2Node& Node)
 {
-    std::string s = "{" + S8(Node.Name);
+    std::string s = "{" + S8(Node.Decode(Node.Name));
     for (const auto& [key, value] : Node.Keys) {
         std::string v;
-        for (char c : S8(value))
+        for (char c : S8(Node.Decode(value)))
             v += c == '\r' ? std::string("\\r") : c == '\n' ? std::string("\\n") : std::string(1, c);
-        s += " " + S8(key) + "=" + v;
+        s += " " + S8(Node.Decode(key)) + "=" + v;
     }
     for (const auto& child : Node.Children)
         s += " " + Dump(*child);
@@ -147,9 +147,9 @@ TEST(ParseP2000, ValuesAtEveryOffset)
                 std::unique_ptr<TP2Node> root = ParseP2000(text);
                 SCOPED_TRACE(S8(text));
                 ASSERT_EQ(root->Keys.size(), 2u);
-                EXPECT_EQ(root->Keys[0].second, value);
+                EXPECT_EQ(root->Decode(root->Keys[0].second), value);
                 // A line starting with "[end]" ends the value and adds nothing.
-                EXPECT_EQ(root->Keys[1].second, before == 0 ? u"\u00e4" : u"\u00e4\r\n" + std::u16string(before, u'z'));
+                EXPECT_EQ(root->Decode(root->Keys[1].second), before == 0 ? u"\u00e4" : u"\u00e4\r\n" + std::u16string(before, u'z'));
             }
         }
     }
@@ -158,12 +158,12 @@ TEST(ParseP2000, ValuesAtEveryOffset)
 TEST(ParseP2000, ParentsAndLookups)
 {
     std::unique_ptr<TP2Node> root = ParseP2000(u"#begin[GAEB]\n#begin[Vergabe]\n[DP]83[end]\n[dp]84[end]\n");
-    const TP2Node* vergabe = Child(Child(root.get(), u"gaeb"), u"VERGABE");
+    const TP2Node* vergabe = Child(Child(root.get(), "gaeb"), "VERGABE");
     ASSERT_NE(vergabe, nullptr);
     EXPECT_EQ(vergabe->Parent, root->Children[0].get());
     EXPECT_EQ(root->Children[0]->Parent, root.get());
-    EXPECT_EQ(vergabe->Val(u"Dp"), u"83");
-    EXPECT_EQ(Child(Child(root.get(), u"Fehlt"), u"LV"), nullptr);
+    EXPECT_EQ(vergabe->Val("Dp"), u"83");
+    EXPECT_EQ(Child(Child(root.get(), "Fehlt"), "LV"), nullptr);
 }
 
 TEST(ParseP2000, DeeplyNestedBlocksAreFreedWithoutRecursion)
@@ -193,7 +193,7 @@ TEST(ParseP2000, BlocksBeyondTheDepthLimitAreLeftOutWhole)
         ++depth;
     }
     EXPECT_EQ(depth, 64);
-    EXPECT_EQ(deepest->Val(u"Nach"), u"1");
+    EXPECT_EQ(deepest->Val("Nach"), u"1");
     EXPECT_EQ(deepest->Keys.size(), 1u);
     ASSERT_EQ(warnings.size(), 1u);
     EXPECT_EQ(S8(warnings[0]), "Blöcke tiefer als 64 Ebenen wurden nicht gelesen (2 Blöcke).");
