@@ -218,9 +218,10 @@ private:
 
     // What a value that spans lines is made of, found by ScanValueLines.
     struct TValueLines {
-        std::size_t Size = 0;   // of the value as built
-        bool Joined = false;    // it has a line break, so it must be built
-        TView Single;           // otherwise its one piece, a view into a line
+        std::size_t Size = 0;  // of the value as built
+        bool Joined = false;   // it has a line break, so it must be built
+        bool InPlace = true;   // it can be built over its own lines, see ReadValueLines
+        TView Single;          // when not joined, its one piece: a view into a line
     };
 
     // Reads the lines of a value that starts with First. Continuation lines
@@ -241,6 +242,8 @@ private:
             if (v.Size > 0) {
                 v.Size += kCrLf.size();
                 v.Joined = true;
+                // Written from First on, the piece must not start past where it is read.
+                v.InPlace = v.InPlace && First.data() + v.Size <= piece.data();
             } else {
                 v.Single = piece;
             }
@@ -251,19 +254,24 @@ private:
         return v;
     }
 
-    // A value that spans lines. Only one whose lines are joined is built; a
-    // value may be as long as the file, so it is built once at its size, in
-    // the storage's arena.
+    // A value that spans lines. Only one whose lines are joined is built, once
+    // at its size (a value may be as long as the file). It is built over its
+    // own lines, which nothing else refers to, whenever each piece moves
+    // towards the start: a line break with indentation takes at least the two
+    // bytes of the CR LF put in its place, so in nearly every file it does.
+    // Otherwise (lone LF or CR and no indentation) it goes into the arena.
     TView ReadValueLines(TView First)
     {
         TLineReader again = FLines;
         const TValueLines v = ScanValueLines(First);
         if (!v.Joined)
             return v.Single;
-        char* const out = FStorage.Allocate(v.Size);
+        char* const out = v.InPlace ? FStorage.WritableText() + (First.data() - FStorage.Text().data())
+                                    : FStorage.Allocate(v.Size);
         char* o = out;
+        // Each piece is read before anything is written over it.
         auto append = [&o](TView S) {
-            std::memcpy(o, S.data(), S.size());
+            std::memmove(o, S.data(), S.size());
             o += S.size();
         };
         append(First);

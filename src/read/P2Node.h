@@ -30,8 +30,10 @@ public:
     TP2Storage& operator=(const TP2Storage&) = delete;
 
     TP2Encoding Encoding() const { return FEncoding; }
-    // The text as given; it never moves.
+    // The text as given; it never moves. The parser joins the lines of a value
+    // in place, over those lines, so names and values may lie in it.
     std::string_view Text() const { return FText; }
+    char* WritableText() { return FText.data(); }
     // N bytes that stay where they are as long as the storage.
     char* Allocate(std::size_t N);
     // S in this encoding, kept here (for trees made by hand).

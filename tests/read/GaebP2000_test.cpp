@@ -114,6 +114,8 @@ TEST(ParseP2000, BlockAndKeySyntax)
         {"duplicate keys are all kept", "[K]1[end]\n[K]2[end]\n", "{ K=1 K=2}"},
         {"leading empty continuation lines vanish, later ones stay", "[T]\n\n  \nA\n\nB[end]\n", "{ T=A\\r\\n\\r\\nB}"},
         {"first part of a multi-line value stays on its line", "[T]A\nB[end]\n", "{ T=A\\r\\nB}"},
+        {"joined lines that outgrow the lines they came from", "[S]x[end]\n[T]a\n  b\nc\nd[end]\n[K]1[end]\n",
+         "{ S=x T=a\\r\\nb\\r\\nc\\r\\nd K=1}"},
         {"lines inside a value are not read as blocks", "[T]\n#begin[X]\n[K]1\n[end]\n", "{ T=#begin[X]\\r\\n[K]1}"},
         {"lone [end] outside a value opens the key end", "[end]\n[K]1\n[end]\n[L]2[end]\n", "{ end=[K]1 L=2}"},
         {"value without [end] runs to the end of the text", "[T]a\n  b\n", "{ T=a\\r\\nb}"},
