@@ -131,7 +131,7 @@ void ReadAlternative(const TP2Node& Block, TGaebItem& Item)
 
 // Where the builder finds an item's texts in its block, as stored. A
 // Langtext key directly in a position block is not part of the format.
-std::string_view KurztextBytes(TGaebItemKind Kind, const TP2Node& Block)
+std::string_view KurztextIn(TGaebItemKind Kind, const TP2Node& Block)
 {
     if (Kind == gkBereich)
         return Block.ValBytes("Bez");
@@ -142,7 +142,7 @@ std::string_view KurztextBytes(TGaebItemKind Kind, const TP2Node& Block)
     return raw;
 }
 
-std::string_view LangtextBytes(TGaebItemKind Kind, const TP2Node& Block)
+std::string_view LangtextIn(TGaebItemKind Kind, const TP2Node& Block)
 {
     if (Kind == gkBereich)
         return {};
@@ -153,22 +153,12 @@ std::string_view LangtextBytes(TGaebItemKind Kind, const TP2Node& Block)
     return raw;
 }
 
-std::u16string KurztextIn(TGaebItemKind Kind, const TP2Node& Block)
-{
-    return Block.Decode(KurztextBytes(Kind, Block));
-}
-
-std::u16string LangtextIn(TGaebItemKind Kind, const TP2Node& Block)
-{
-    return Block.Decode(LangtextBytes(Kind, Block));
-}
-
 // Short and long text of an item; the raw texts stay in the tree.
 void ReadTexts(const TP2Node& Block, TGaebItem& Item)
 {
-    Item.Kurztext = TextToPlain(KurztextIn(Item.Kind, Block));
+    Item.Kurztext = TextToPlain(Block.Decode(KurztextIn(Item.Kind, Block)));
     Item.KurztextOrig = Item.Kurztext;
-    Item.Langtext = TextToParas(LangtextIn(Item.Kind, Block));
+    Item.Langtext = TextToParas(Block.Decode(LangtextIn(Item.Kind, Block)));
 }
 
 } // namespace
@@ -316,12 +306,12 @@ std::u16string P2KurztextRaw(const TGaebItem& Item)
 {
     if (!Item.KurztextRaw.empty() || !Item.Source)
         return Item.KurztextRaw;
-    return KurztextIn(Item.Kind, *Item.Source);
+    return Item.Source->Decode(KurztextIn(Item.Kind, *Item.Source));
 }
 
 std::u16string P2LangtextRaw(const TGaebItem& Item)
 {
     if (!Item.LangtextRaw.empty() || !Item.Source)
         return Item.LangtextRaw;
-    return LangtextIn(Item.Kind, *Item.Source);
+    return Item.Source->Decode(LangtextIn(Item.Kind, *Item.Source));
 }
