@@ -34,6 +34,11 @@ std::unique_ptr<TGaebDoc> BuildP2000Doc(std::unique_ptr<TP2Node> Root);
 // text may be as long as the file.
 std::u16string P2KurztextRaw(const TGaebItem& Item);
 std::u16string P2LangtextRaw(const TGaebItem& Item);
+// What those take from the block, undecoded, to measure it: bytes in the
+// tree's encoding, at least one per UTF-16 unit of the text, and its line
+// feeds. Empty when the item has its own raw text or no block.
+std::string_view P2KurztextStored(const TGaebItem& Item);
+std::string_view P2LangtextStored(const TGaebItem& Item);
 
 // Builds a document from the block tree of one GAEB 2000 file. Create one per
 // file and call Build once. Missing blocks and keys leave fields empty; ranges

@@ -315,3 +315,17 @@ std::u16string P2LangtextRaw(const TGaebItem& Item)
         return Item.LangtextRaw;
     return Item.Source->Decode(LangtextIn(Item.Kind, *Item.Source));
 }
+
+std::string_view P2KurztextStored(const TGaebItem& Item)
+{
+    if (!Item.KurztextRaw.empty() || !Item.Source)
+        return {};
+    return KurztextIn(Item.Kind, *Item.Source);
+}
+
+std::string_view P2LangtextStored(const TGaebItem& Item)
+{
+    if (!Item.LangtextRaw.empty() || !Item.Source)
+        return {};
+    return LangtextIn(Item.Kind, *Item.Source);
+}

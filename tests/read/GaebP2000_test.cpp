@@ -157,6 +157,22 @@ TEST(ParseP2000, ValuesAtEveryOffset)
     }
 }
 
+// The tree keeps a UTF-16 text as UTF-8; every code unit must come back as
+// it was, lone surrogates too (RTF escapes and references can make them).
+TEST(ParseP2000, AnyTextComesBackExactly)
+{
+    const std::u16string value = u"a\u00e4\u20ac\U0001F600\xD800x\xDC00\xDBFF";
+    std::unique_ptr<TP2Node> root = ParseP2000(u"#begin[" + value + u"]\n[" + value + u"]" + value + u"[end]\n[T]" +
+                                               value + u"\n  " + value + u"[end]\n");
+    ASSERT_EQ(root->Children.size(), 1u);
+    const TP2Node& block = *root->Children[0];
+    EXPECT_EQ(block.Decode(block.Name), value);
+    ASSERT_EQ(block.Keys.size(), 2u);
+    EXPECT_EQ(block.Decode(block.Keys[0].first), value);
+    EXPECT_EQ(block.Decode(block.Keys[0].second), value);
+    EXPECT_EQ(block.Val("t"), value + u"\r\n" + value);
+}
+
 TEST(ParseP2000, ParentsAndLookups)
 {
     std::unique_ptr<TP2Node> root = ParseP2000(u"#begin[GAEB]\n#begin[Vergabe]\n[DP]83[end]\n[dp]84[end]\n");
@@ -251,6 +267,29 @@ TEST(ParseP2000Cp1252, SameTreeAsTheDecodedText)
         EXPECT_EQ(Dump(*a), Dump(*b));
         EXPECT_EQ(fromBytes, fromText);
     }
+}
+
+// A value whose lines leave no room to be joined where they lie (lone line
+// feeds, no indentation) is built apart from them. Many such values, small
+// and larger than the parser's blocks of memory, each keep their own bytes.
+TEST(ParseP2000Cp1252, ValuesBuiltApartKeepTheirBytes)
+{
+    std::string text;
+    std::vector<std::string> expected;
+    std::size_t n = 0;
+    for (int round = 0; round < 3; ++round) {
+        for (std::size_t size : {1, 7, 100, 5000, 16383, 16384, 16385, 20000, 65536, 70000, 3}) {
+            const std::string a(size, static_cast<char>('a' + n % 26)), b(size / 2 + 1, static_cast<char>('A' + n % 26));
+            text += "[K]" + a + "\n" + b + "[end]\n[L]" + b + "[end]\n";
+            expected.push_back(a + "\r\n" + b);
+            expected.push_back(b);
+            ++n;
+        }
+    }
+    const std::unique_ptr<TP2Node> root = ParseP2000Cp1252(text);
+    ASSERT_EQ(root->Keys.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i)
+        EXPECT_TRUE(root->Keys[i].second == expected[i]) << i;
 }
 
 // ---------------------------------------------------------------- document builder
