@@ -9,7 +9,7 @@
 namespace {
 
 // A plain GAEB 2000 value: writers escape its "&" as "&#38;".
-std::u16string P2Value(const TP2Node& Node, std::u16string_view Key)
+std::u16string P2Value(const TP2Node& Node, std::string_view Key)
 {
     return Trim(DecodeEntities(Node.Val(Key)));
 }
@@ -19,14 +19,14 @@ std::u16string P2Value(const TP2Node& Node, std::u16string_view Key)
 void ReadBidderOfSource(TGaebDoc& Doc)
 {
     if (Doc.SourceTree) {
-        const TP2Node* address = Child(Child(Child(Child(Doc.SourceTree.get(), u"GAEB"), u"Vergabe"), u"AN"), u"Adresse");
+        const TP2Node* address = Child(Child(Child(Child(Doc.SourceTree.get(), "GAEB"), "Vergabe"), "AN"), "Adresse");
         if (!address)
             return;
-        Doc.BieterName1 = P2Value(*address, u"Name1");
-        Doc.BieterName2 = P2Value(*address, u"Name2");
-        Doc.BieterStrasse = P2Value(*address, u"Strasse");
-        Doc.BieterPLZ = P2Value(*address, u"PLZ");
-        Doc.BieterOrt = P2Value(*address, u"Ort");
+        Doc.BieterName1 = P2Value(*address, "Name1");
+        Doc.BieterName2 = P2Value(*address, "Name2");
+        Doc.BieterStrasse = P2Value(*address, "Strasse");
+        Doc.BieterPLZ = P2Value(*address, "PLZ");
+        Doc.BieterOrt = P2Value(*address, "Ort");
     } else if (Doc.XmlDoc) {
         pugi::xml_node_struct* address =
             FindChild(FindChild(FindChild(RootElement(*Doc.XmlDoc), "Award"), "CTR"), "Address");

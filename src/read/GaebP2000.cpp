@@ -71,8 +71,8 @@ std::unique_ptr<TGaebDoc> LoadP2000(const std::string& FileName)
     {
         TBytes bytes = ReadWholeFile(FileName);
         if (DetectCharset(bytes) == TP2Charset::Cp1252) {
-            // Parsed from the bytes: the file is never held as UTF-16 text.
-            root = ParseP2000Cp1252(bytes, &warnings);
+            // The tree keeps the bytes as they are: no copy, no UTF-16 text.
+            root = ParseP2000Cp1252(std::move(bytes), &warnings);
         } else {
             // Bytes and text are dropped as soon as the next form exists, so a
             // large file is never held three times over.

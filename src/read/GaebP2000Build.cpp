@@ -37,7 +37,7 @@ int ReadWidth(std::u16string_view S)
 }
 
 // A plain header value: writers escape its "&" as "&#38;", so references are decoded.
-std::u16string HeaderValue(const TP2Node& Node, std::u16string_view Key)
+std::u16string HeaderValue(const TP2Node& Node, std::string_view Key)
 {
     return Trim(DecodeEntities(Node.Val(Key)));
 }
@@ -52,11 +52,11 @@ void CountDropped(const TP2Node& Range, TDroppedItems& Dropped)
         pending.pop_back();
         ++Dropped.Ranges;
         for (const auto& child : range->Children) {
-            if (SameTextAscii(child->Name, u"LVBereich"))
+            if (SameTextAscii(child->Name, "LVBereich"))
                 pending.push_back(child.get());
-            else if (SameTextAscii(child->Name, u"Position"))
+            else if (SameTextAscii(child->Name, "Position"))
                 ++Dropped.Positions;
-            else if (SameTextAscii(child->Name, u"Hinweis") || SameTextAscii(child->Name, u"ZusText"))
+            else if (SameTextAscii(child->Name, "Hinweis") || SameTextAscii(child->Name, "ZusText"))
                 ++Dropped.Remarks;
         }
     }
@@ -65,12 +65,12 @@ void CountDropped(const TP2Node& Range, TDroppedItems& Dropped)
 std::vector<std::u16string> ReadAddress(const TP2Node& Adresse)
 {
     std::vector<std::u16string> lines;
-    for (std::u16string_view key : {u"Name1", u"Name2", u"Name3", u"Name4", u"Strasse"}) {
+    for (std::string_view key : {"Name1", "Name2", "Name3", "Name4", "Strasse"}) {
         std::u16string line = HeaderValue(Adresse, key);
         if (!line.empty())
             lines.push_back(std::move(line));
     }
-    std::u16string town = Trim(HeaderValue(Adresse, u"PLZ") + u" " + HeaderValue(Adresse, u"Ort"));
+    std::u16string town = Trim(HeaderValue(Adresse, "PLZ") + u" " + HeaderValue(Adresse, "Ort"));
     if (!town.empty())
         lines.push_back(std::move(town));
     return lines;
@@ -79,8 +79,8 @@ std::vector<std::u16string> ReadAddress(const TP2Node& Adresse)
 // Each ZusText block of the award: its text, headed by a bold line when it has a heading.
 TRichText ReadPreliminaryRemark(const TP2Node& ZusText)
 {
-    TRichText paras = TextToParas(ZusText.Val(u"Text"));
-    const std::u16string heading = Trim(ZusText.Val(u"Ueberschr"));
+    TRichText paras = TextToParas(ZusText.Val("Text"));
+    const std::u16string heading = Trim(ZusText.Val("Ueberschr"));
     if (!heading.empty()) {
         TRichPara head;
         head.Runs.push_back(MakeRun(heading, TRunStyle{rsBold}));
@@ -91,15 +91,15 @@ TRichText ReadPreliminaryRemark(const TP2Node& ZusText)
 
 void ReadQuantitiesAndPrices(const TP2Node& Block, TGaebItem& Item)
 {
-    Item.HasMenge = ParseGaebNumber(Block.Val(u"Menge"), Item.Menge);
-    Item.ME = Trim(DecodeEntities(Block.Val(u"ME")));
-    Item.HasEP = ParseGaebNumber(Block.Val(u"EP"), Item.EP);
-    Item.HasGP = ParseGaebNumber(Block.Val(u"GB"), Item.GP);
+    Item.HasMenge = ParseGaebNumber(Block.Val("Menge"), Item.Menge);
+    Item.ME = Trim(DecodeEntities(Block.Val("ME")));
+    Item.HasEP = ParseGaebNumber(Block.Val("EP"), Item.EP);
+    Item.HasGP = ParseGaebNumber(Block.Val("GB"), Item.GP);
 }
 
 void ReadProvisional(const TP2Node& Block, TGaebItem& Item)
 {
-    Item.BedarfRaw = Trim(Block.Val(u"Bedarf"));
+    Item.BedarfRaw = Trim(Block.Val("Bedarf"));
     if (Item.BedarfRaw.empty())
         return;
     if (SameTextAscii(Item.BedarfRaw, u"M")) {
@@ -115,8 +115,8 @@ void ReadProvisional(const TP2Node& Block, TGaebItem& Item)
 // GAEB DA XML. Alternatives count in no total.
 void ReadAlternative(const TP2Node& Block, TGaebItem& Item)
 {
-    Item.AltGruppeNr = Block.Val(u"ZZGruppeNr");
-    Item.AltLfdNr = Block.Val(u"ZZLfdNr");
+    Item.AltGruppeNr = Block.Val("ZZGruppeNr");
+    Item.AltLfdNr = Block.Val("ZZLfdNr");
     const std::u16string group = Trim(Item.AltGruppeNr);
     if (group.empty())
         return;
@@ -129,27 +129,27 @@ void ReadAlternative(const TP2Node& Block, TGaebItem& Item)
     }
 }
 
-// Where the builder finds an item's texts in its block. A Langtext key
-// directly in a position block is not part of the format.
-std::u16string_view KurztextIn(TGaebItemKind Kind, const TP2Node& Block)
+// Where the builder finds an item's texts in its block, as stored. A
+// Langtext key directly in a position block is not part of the format.
+std::string_view KurztextIn(TGaebItemKind Kind, const TP2Node& Block)
 {
     if (Kind == gkBereich)
-        return Block.ValView(u"Bez");
-    const TP2Node* descr = Block.Child(u"Beschreibung");
-    std::u16string_view raw = descr ? descr->ValView(u"Kurztext") : std::u16string_view();
+        return Block.ValBytes("Bez");
+    const TP2Node* descr = Block.Child("Beschreibung");
+    std::string_view raw = descr ? descr->ValBytes("Kurztext") : std::string_view();
     if (raw.empty() && Kind == gkPosition)
-        raw = Block.ValView(u"Kurztext");
+        raw = Block.ValBytes("Kurztext");
     return raw;
 }
 
-std::u16string_view LangtextIn(TGaebItemKind Kind, const TP2Node& Block)
+std::string_view LangtextIn(TGaebItemKind Kind, const TP2Node& Block)
 {
     if (Kind == gkBereich)
         return {};
-    const TP2Node* descr = Block.Child(u"Beschreibung");
-    std::u16string_view raw = descr ? descr->ValView(u"Langtext") : std::u16string_view();
+    const TP2Node* descr = Block.Child("Beschreibung");
+    std::string_view raw = descr ? descr->ValBytes("Langtext") : std::string_view();
     if (raw.empty() && Kind == gkHinweis)
-        raw = Block.ValView(u"Text");
+        raw = Block.ValBytes("Text");
     return raw;
 }
 
@@ -162,7 +162,7 @@ void ReadLangtext(const TGaebItem& Item, TRichBuilder& Into)
 // text is read from there when it is first asked for.
 void ReadTexts(const TP2Node& Block, TGaebItem& Item)
 {
-    Item.Kurztext = TextToPlain(KurztextIn(Item.Kind, Block));
+    Item.Kurztext = TextToPlain(Block.Decode(KurztextIn(Item.Kind, Block)));
     Item.KurztextOrig = Item.Kurztext;
     if (!LangtextIn(Item.Kind, Block).empty())
         Item.Langtext.Defer(&ReadLangtext, Item);
@@ -176,46 +176,46 @@ std::unique_ptr<TGaebDoc> TP2Builder::Build(const TP2Node& Root)
     doc->SourceFormat = u"GAEB 2000";
     doc->FileFormat = gfP2000;
 
-    const TP2Node* base = Root.Child(u"GAEB");
+    const TP2Node* base = Root.Child("GAEB");
     if (!base)
         base = &Root;
-    if (const TP2Node* info = base->Child(u"GAEBInfo"))
-        doc->ProgSystem = Trim(info->Val(u"ProgSystem"));
-    if (const TP2Node* prj = base->Child(u"PrjInfo")) {
-        doc->PrjName = HeaderValue(*prj, u"Name");
-        doc->PrjBez = HeaderValue(*prj, u"Bez");
-        doc->Waehrung = Trim(prj->Val(u"Wae"));
+    if (const TP2Node* info = base->Child("GAEBInfo"))
+        doc->ProgSystem = Trim(info->Val("ProgSystem"));
+    if (const TP2Node* prj = base->Child("PrjInfo")) {
+        doc->PrjName = HeaderValue(*prj, "Name");
+        doc->PrjBez = HeaderValue(*prj, "Bez");
+        doc->Waehrung = Trim(prj->Val("Wae"));
     }
 
-    const TP2Node* vergabe = base->Child(u"Vergabe");
+    const TP2Node* vergabe = base->Child("Vergabe");
     if (!vergabe)
         return doc;
-    doc->DP = Trim(vergabe->Val(u"DP"));
-    if (const TP2Node* vergabeInfo = vergabe->Child(u"VergabeInfo")) {
-        std::u16string wae = Trim(vergabeInfo->Val(u"Wae"));
+    doc->DP = Trim(vergabe->Val("DP"));
+    if (const TP2Node* vergabeInfo = vergabe->Child("VergabeInfo")) {
+        std::u16string wae = Trim(vergabeInfo->Val("Wae"));
         if (!wae.empty())
             doc->Waehrung = std::move(wae);
     }
-    if (const TP2Node* ag = vergabe->Child(u"AG")) {
-        doc->VergNr = HeaderValue(*ag, u"VergNr");
-        if (const TP2Node* adresse = ag->Child(u"Adresse"))
+    if (const TP2Node* ag = vergabe->Child("AG")) {
+        doc->VergNr = HeaderValue(*ag, "VergNr");
+        if (const TP2Node* adresse = ag->Child("Adresse"))
             doc->AGAdresse = ReadAddress(*adresse);
     }
     for (const auto& child : vergabe->Children)
-        if (SameTextAscii(child->Name, u"ZusText"))
+        if (SameTextAscii(child->Name, "ZusText"))
             AppendParas(doc->Vorbemerkungen, ReadPreliminaryRemark(*child));
 
-    const TP2Node* lv = vergabe->Child(u"LV");
+    const TP2Node* lv = vergabe->Child("LV");
     if (!lv)
         return doc;
-    if (const TP2Node* lvInfo = lv->Child(u"LVInfo")) {
-        doc->LVName = HeaderValue(*lvInfo, u"Name");
-        doc->LVBez = HeaderValue(*lvInfo, u"Bez");
-        doc->LVDatum = Trim(lvInfo->Val(u"Datum"));
+    if (const TP2Node* lvInfo = lv->Child("LVInfo")) {
+        doc->LVName = HeaderValue(*lvInfo, "Name");
+        doc->LVBez = HeaderValue(*lvInfo, "Bez");
+        doc->LVDatum = Trim(lvInfo->Val("Datum"));
         // The index letter has no width of its own: it is whatever follows the last part.
         for (const auto& glied : lvInfo->Children)
-            if (SameTextAscii(glied->Name, u"LVGlied") && !SameTextAscii(TrimView(glied->Val(u"Typ")), u"Index"))
-                FLens.push_back(ReadWidth(glied->Val(u"Laenge")));
+            if (SameTextAscii(glied->Name, "LVGlied") && !SameTextAscii(TrimView(glied->Val("Typ")), u"Index"))
+                FLens.push_back(ReadWidth(glied->Val("Laenge")));
     }
     doc->Lens = FLens;
     FDropped = TDroppedItems();
@@ -229,25 +229,25 @@ void TP2Builder::BuildItems(const TP2Node& Block, TGaebItem* Parent, TItemList& 
 {
     for (const auto& childPtr : Block.Children) {
         const TP2Node& child = *childPtr;
-        if (SameTextAscii(child.Name, u"LVBereich")) {
+        if (SameTextAscii(child.Name, "LVBereich")) {
             if (Parent && Parent->Depth() + 1 >= MaxRangeDepth) {
                 CountDropped(child, FDropped);
                 continue;
             }
             TGaebItem* range = NewItem(gkBereich, child, Parent, List);
-            range->OZRaw = child.Val(u"OZ");
+            range->OZRaw = child.Val("OZ");
             range->OZ = FormatOZ(range->OZRaw);
             ReadTexts(child, *range);
             BuildItems(child, range, range->Children);
-        } else if (SameTextAscii(child.Name, u"Position")) {
+        } else if (SameTextAscii(child.Name, "Position")) {
             TGaebItem* pos = NewItem(gkPosition, child, Parent, List);
-            pos->OZRaw = child.Val(u"OZ");
+            pos->OZRaw = child.Val("OZ");
             pos->OZ = FormatOZ(pos->OZRaw);
             ReadQuantitiesAndPrices(child, *pos);
             ReadProvisional(child, *pos);
             ReadAlternative(child, *pos);
             ReadTexts(child, *pos);
-        } else if (SameTextAscii(child.Name, u"Hinweis") || SameTextAscii(child.Name, u"ZusText")) {
+        } else if (SameTextAscii(child.Name, "Hinweis") || SameTextAscii(child.Name, "ZusText")) {
             ReadTexts(child, *NewItem(gkHinweis, child, Parent, List));
         }
         // Any other block (LVInfo, vendor blocks) is skipped with all it holds.
@@ -309,16 +309,30 @@ TGaebItem* TP2Builder::NewItem(TGaebItemKind Kind, const TP2Node& Block, TGaebIt
     return List.back().get();
 }
 
-std::u16string_view P2KurztextRaw(const TGaebItem& Item)
+std::u16string P2KurztextRaw(const TGaebItem& Item)
 {
     if (!Item.KurztextRaw.empty() || !Item.Source)
         return Item.KurztextRaw;
-    return KurztextIn(Item.Kind, *Item.Source);
+    return Item.Source->Decode(KurztextIn(Item.Kind, *Item.Source));
 }
 
-std::u16string_view P2LangtextRaw(const TGaebItem& Item)
+std::u16string P2LangtextRaw(const TGaebItem& Item)
 {
     if (!Item.LangtextRaw.empty() || !Item.Source)
         return Item.LangtextRaw;
+    return Item.Source->Decode(LangtextIn(Item.Kind, *Item.Source));
+}
+
+std::string_view P2KurztextStored(const TGaebItem& Item)
+{
+    if (!Item.KurztextRaw.empty() || !Item.Source)
+        return {};
+    return KurztextIn(Item.Kind, *Item.Source);
+}
+
+std::string_view P2LangtextStored(const TGaebItem& Item)
+{
+    if (!Item.LangtextRaw.empty() || !Item.Source)
+        return {};
     return LangtextIn(Item.Kind, *Item.Source);
 }

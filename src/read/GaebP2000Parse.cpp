@@ -2,148 +2,116 @@
 // nest blocks, "[Key]value[end]" lines hold values. A value without "[end]" on
 // its own line continues on the following lines up to the next "[end]".
 //
-// The parser reads UTF-16 text or, for the Windows-1252 files that most
-// programs write, the file's bytes: every character the syntax looks at
-// (line breaks, blanks, "#", "[", "]", letters) is ASCII and has the same code
-// in both, so both give the same tree, and from bytes each name and value is
-// decoded only as it is stored.
+// The parser reads bytes: the file's own for the Windows-1252 files that most
+// programs write, UTF-8 for any other text. Every character the syntax looks
+// at (line breaks, blanks, "#", "[", "]", letters) is ASCII and no byte of
+// another character in either encoding is, so names and values can stay
+// views into those bytes; the tree decodes them when asked.
 
 #include "read/GaebP2000.h"
 
-#include "read/GaebCodepage.h"
 #include "read/ReadLimits.h"
 
 #include <cstdint>
 #include <cstring>
 #include <string>
-#include <type_traits>
 
 namespace {
 
-constexpr std::u16string_view kCrLf = u"\r\n";
-
-// The text a name or value is stored as.
-void AppendDecoded(std::u16string& Out, std::u16string_view S)
-{
-    Out += S;
-}
-
-void AppendDecoded(std::u16string& Out, std::string_view Cp1252)
-{
-    AppendCp1252(Out, Cp1252);
-}
-
-template <typename TChar>
-std::u16string Decoded(std::basic_string_view<TChar> S)
-{
-    std::u16string out;
-    out.reserve(S.size());
-    AppendDecoded(out, S);
-    return out;
-}
+constexpr std::string_view kCrLf = "\r\n";
+constexpr std::string_view kBegin = "#begin[";
+constexpr std::string_view kEnd = "#end[";
 
 // The line starts with the ASCII marker, ignoring letter case.
-template <typename TChar>
-bool StartsWithMarker(std::basic_string_view<TChar> Line, std::string_view Marker)
+bool StartsWithMarker(std::string_view Line, std::string_view Marker)
 {
     if (Line.size() < Marker.size())
         return false;
     for (std::size_t i = 0; i < Marker.size(); ++i) {
-        TChar c = Line[i];
+        char c = Line[i];
         if (c >= 'A' && c <= 'Z')
-            c = static_cast<TChar>(c + 32);
-        if (c != static_cast<TChar>(Marker[i]))
+            c = static_cast<char>(c + 32);
+        if (c != Marker[i])
             return false;
     }
     return true;
 }
 
-constexpr std::string_view kBegin = "#begin[";
-constexpr std::string_view kEnd = "#end[";
-
 // Removes every leading character up to and including the blank (indentation,
 // TABs, stray control characters).
-template <typename TChar>
-std::basic_string_view<TChar> TrimLeftView(std::basic_string_view<TChar> S)
+std::string_view TrimLeftView(std::string_view S)
 {
     std::size_t i = 0;
-    while (i < S.size() && static_cast<std::make_unsigned_t<TChar>>(S[i]) <= ' ')
+    while (i < S.size() && static_cast<unsigned char>(S[i]) <= ' ')
         ++i;
     return S.substr(i);
 }
 
-// Fast scans, one 64-bit word of characters at a time (four UTF-16 units or
-// eight bytes). A word is only looked at character by character when it may
-// hold what is searched; the tests can report a lane wrongly only above a
-// lane that really matches.
-template <typename TChar>
-struct TLanes {
-    static constexpr std::size_t PerWord = sizeof(std::uint64_t) / sizeof(TChar);
-    static constexpr std::uint64_t Ones = sizeof(TChar) == 1 ? 0x0101010101010101ull : 0x0001000100010001ull;
-    static constexpr std::uint64_t High = Ones << (8 * sizeof(TChar) - 1);
+// Fast scans, eight bytes at a time. A word is only looked at byte by byte
+// when it may hold what is searched; the tests can report a byte wrongly
+// only above a byte that really matches.
+constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+constexpr std::uint64_t kHighs = 0x8080808080808080ull;
 
-    static std::uint64_t Load(const TChar* P)
-    {
-        std::uint64_t w;
-        std::memcpy(&w, P, sizeof w);
-        return w;
-    }
-    // Some lane is below N (N at most the lowest value with the lane's high bit).
-    static bool HasBelow(std::uint64_t W, unsigned N) { return ((W - Ones * N) & ~W & High) != 0; }
-    static bool HasUnit(std::uint64_t W, unsigned C)
-    {
-        const std::uint64_t x = W ^ (Ones * C);
-        return ((x - Ones) & ~x & High) != 0;
-    }
-};
+std::uint64_t LoadWord(const char* P)
+{
+    std::uint64_t w;
+    std::memcpy(&w, P, sizeof w);
+    return w;
+}
+
+// Some byte is below N (N at most 0x80).
+bool HasBelow(std::uint64_t W, unsigned N)
+{
+    return ((W - kOnes * N) & ~W & kHighs) != 0;
+}
+
+bool HasByte(std::uint64_t W, unsigned C)
+{
+    const std::uint64_t x = W ^ (kOnes * C);
+    return ((x - kOnes) & ~x & kHighs) != 0;
+}
 
 // First CR or LF from P on, or E.
-template <typename TChar>
-const TChar* FindLineBreak(const TChar* P, const TChar* E)
+const char* FindLineBreak(const char* P, const char* E)
 {
-    using L = TLanes<TChar>;
-    while (static_cast<std::size_t>(E - P) >= L::PerWord && !L::HasBelow(L::Load(P), '\r' + 1))
-        P += L::PerWord;
+    while (E - P >= 8 && !HasBelow(LoadWord(P), '\r' + 1))
+        P += 8;
     while (P < E && *P != '\r' && *P != '\n')
         ++P;
     return P;
 }
 
 // Position of "[end]" in S (exact letter case), or npos.
-template <typename TChar>
-std::size_t FindValueEnd(std::basic_string_view<TChar> S)
+std::size_t FindValueEnd(std::string_view S)
 {
-    using L = TLanes<TChar>;
-    const TChar* const begin = S.data();
-    const TChar* const end = begin + S.size();
-    const TChar* p = begin;
+    const char* const begin = S.data();
+    const char* const end = begin + S.size();
+    const char* p = begin;
     while (end - p >= 5) {
-        if (static_cast<std::size_t>(end - p) >= 2 * L::PerWord && !L::HasUnit(L::Load(p), '[')) {
-            p += L::PerWord;
+        if (end - p >= 16 && !HasByte(LoadWord(p), '[')) {
+            p += 8;
             continue;
         }
         if (p[0] == '[' && p[1] == 'e' && p[2] == 'n' && p[3] == 'd' && p[4] == ']')
             return static_cast<std::size_t>(p - begin);
         ++p;
     }
-    return std::basic_string_view<TChar>::npos;
+    return std::string_view::npos;
 }
 
 // Walks the lines of a text as views into it. A line ends at CR LF, a lone CR
 // or a lone LF; a line break at the very end opens no further line.
-template <typename TChar>
 class TLineReader {
 public:
-    using TView = std::basic_string_view<TChar>;
+    explicit TLineReader(std::string_view Text) : FPos(Text.data()), FEnd(Text.data() + Text.size()) {}
 
-    explicit TLineReader(TView Text) : FPos(Text.data()), FEnd(Text.data() + Text.size()) {}
-
-    bool Next(TView& Line)
+    bool Next(std::string_view& Line)
     {
         if (FPos >= FEnd)
             return false;
-        const TChar* p = FindLineBreak(FPos, FEnd);
-        Line = TView(FPos, static_cast<std::size_t>(p - FPos));
+        const char* p = FindLineBreak(FPos, FEnd);
+        Line = std::string_view(FPos, static_cast<std::size_t>(p - FPos));
         if (p < FEnd) {
             if (*p == '\r' && p + 1 < FEnd && p[1] == '\n')
                 p += 2;
@@ -155,24 +123,22 @@ public:
     }
 
 private:
-    const TChar* FPos;
-    const TChar* FEnd;
+    const char* FPos;
+    const char* FEnd;
 };
 
-template <typename TChar>
 class TP2Parser {
 public:
-    using TView = std::basic_string_view<TChar>;
+    using TView = std::string_view;
 
-    explicit TP2Parser(TView Text) : FLines(Text) {}
+    explicit TP2Parser(TP2Storage& Storage) : FStorage(Storage), FLines(Storage.Text()) {}
 
     // Blocks left out by the nesting limit.
     std::size_t SkippedBlocks() const { return FSkippedBlocks; }
 
-    std::unique_ptr<TP2Node> Parse()
+    void Parse(TP2Node& Root)
     {
-        auto root = std::make_unique<TP2Node>(std::u16string(), nullptr);
-        FCur = root.get();
+        FCur = &Root;
         FKeyStack.emplace_back();
         TView line;
         while (FLines.Next(line)) {
@@ -188,7 +154,6 @@ public:
         while (FCur->Parent)
             EndBlock();
         StoreKeys();
-        return root;
     }
 
 private:
@@ -201,9 +166,9 @@ private:
             ++FSkippedBlocks;
             return;
         }
-        const std::size_t close = AfterMarker.find(TChar(']'));
+        const std::size_t close = AfterMarker.find(']');
         TView name = close == TView::npos ? TView() : AfterMarker.substr(0, close);
-        auto node = std::make_unique<TP2Node>(Decoded(name), FCur);
+        auto node = std::make_unique<TP2Node>(name, FCur);
         TP2Node* added = node.get();
         FCur->Children.push_back(std::move(node));
         FCur = added;
@@ -231,78 +196,104 @@ private:
     void StoreKeys()
     {
         TKeys& pending = FKeyStack[FDepth];
-        FCur->Keys.reserve(pending.size());
-        for (auto& kv : pending)
-            FCur->Keys.push_back(std::move(kv));
+        FCur->Keys.assign(pending.begin(), pending.end());
         pending.clear();
     }
 
     void ReadKey(TView Line)
     {
-        const std::size_t close = Line.find(TChar(']'));
+        const std::size_t close = Line.find(']');
         if (close == TView::npos)
             return;
         const TView rest = Line.substr(close + 1);
         const std::size_t end = FindValueEnd(rest);
         if (FSkipDepth > 0) {
             if (end == TView::npos)
-                ReadValueLines(rest);
+                ScanValueLines(rest);
             return;
         }
-        std::u16string key = Decoded(Line.substr(1, close - 1));
-        if (end != TView::npos) {
-            FKeyStack[FDepth].emplace_back(std::move(key), Decoded(rest.substr(0, end)));
-            return;
-        }
-        FKeyStack[FDepth].emplace_back(std::move(key), ReadValueLines(rest));
+        const TView key = Line.substr(1, close - 1);
+        FKeyStack[FDepth].emplace_back(key, end != TView::npos ? rest.substr(0, end) : ReadValueLines(rest));
     }
 
-    // Gathers a value that spans lines. Continuation lines lose their
-    // indentation; a line break is only put between non-empty gathered text
-    // and the next line, so leading empty lines vanish. A first pass over the
-    // lines finds the value's size, so it is built once at that size: a value
-    // may be as long as the file.
-    std::u16string ReadValueLines(TView First)
-    {
-        std::size_t size = First.size();
-        TLineReader<TChar> probe = FLines;
-        TView line;
-        while (probe.Next(line)) {
-            line = TrimLeftView(line);
-            const std::size_t end = FindValueEnd(line);
-            if (end == 0)
-                break;
-            if (size > 0)
-                size += kCrLf.size();
-            if (end != TView::npos) {
-                size += end;
-                break;
-            }
-            size += line.size();
-        }
+    // What a value that spans lines is made of, found by ScanValueLines.
+    struct TValueLines {
+        std::size_t Size = 0;  // of the value as built
+        bool Joined = false;   // it has a line break, so it must be built
+        bool InPlace = true;   // it can be built over its own lines, see ReadValueLines
+        TView Single;          // when not joined, its one piece: a view into a line
+    };
 
-        std::u16string value;
-        value.reserve(size);
-        AppendDecoded(value, First);
+    // Reads the lines of a value that starts with First. Continuation lines
+    // lose their indentation; a line break is only put between non-empty
+    // gathered text and the next line, so leading empty lines vanish.
+    TValueLines ScanValueLines(TView First)
+    {
+        TValueLines v;
+        v.Size = First.size();
+        v.Single = First;
+        TView line;
         while (FLines.Next(line)) {
             line = TrimLeftView(line);
             const std::size_t end = FindValueEnd(line);
             if (end == 0)
                 break;
-            if (!value.empty())
-                value += kCrLf;
-            if (end != TView::npos) {
-                AppendDecoded(value, line.substr(0, end));
-                break;
+            const TView piece = line.substr(0, end);
+            if (v.Size > 0) {
+                v.Size += kCrLf.size();
+                v.Joined = true;
+                // Written from First on, the piece must not start past where it is read.
+                v.InPlace = v.InPlace && First.data() + v.Size <= piece.data();
+            } else {
+                v.Single = piece;
             }
-            AppendDecoded(value, line);
+            v.Size += piece.size();
+            if (end != TView::npos)
+                break;
         }
-        return value;
+        return v;
     }
 
-    using TKeys = std::vector<std::pair<std::u16string, std::u16string>>;
+    // A value that spans lines. Only one whose lines are joined is built, once
+    // at its size (a value may be as long as the file). It is built over its
+    // own lines, which nothing else refers to, whenever each piece moves
+    // towards the start: a line break with indentation takes at least the two
+    // bytes of the CR LF put in its place, so in nearly every file it does.
+    // Otherwise (lone LF or CR and no indentation) it goes into the arena.
+    TView ReadValueLines(TView First)
+    {
+        TLineReader again = FLines;
+        const TValueLines v = ScanValueLines(First);
+        if (!v.Joined)
+            return v.Single;
+        char* const out = v.InPlace ? FStorage.WritableText() + (First.data() - FStorage.Text().data())
+                                    : FStorage.Allocate(v.Size);
+        char* o = out;
+        // Each piece is read before anything is written over it.
+        auto append = [&o](TView S) {
+            std::memmove(o, S.data(), S.size());
+            o += S.size();
+        };
+        append(First);
+        TView line;
+        while (again.Next(line)) {
+            line = TrimLeftView(line);
+            const std::size_t end = FindValueEnd(line);
+            if (end == 0)
+                break;
+            if (o != out)
+                append(kCrLf);
+            append(line.substr(0, end));
+            if (end != TView::npos)
+                break;
+        }
+        return {out, v.Size};
+    }
 
-    TLineReader<TChar> FLines;
+    using TKeys = std::vector<TP2Node::TKey>;
+
+    TP2Storage& FStorage;
+    TLineReader FLines;
     TP2Node* FCur = nullptr;
     std::size_t FDepth = 0;        // nesting depth of FCur; 0 for the root
     std::size_t FSkipDepth = 0;    // open blocks past MaxBlockDepth
@@ -310,11 +301,11 @@ private:
     std::vector<TKeys> FKeyStack;  // keys not yet handed to the open block at each depth
 };
 
-template <typename TChar>
-std::unique_ptr<TP2Node> ParseText(std::basic_string_view<TChar> Text, std::vector<std::u16string>* Warnings)
+std::unique_ptr<TP2Node> ParseStorage(std::unique_ptr<TP2Storage> Storage, std::vector<std::u16string>* Warnings)
 {
-    TP2Parser<TChar> parser(Text);
-    std::unique_ptr<TP2Node> root = parser.Parse();
+    TP2Parser parser(*Storage);
+    auto root = std::make_unique<TP2Node>(std::move(Storage));
+    parser.Parse(*root);
     if (Warnings && parser.SkippedBlocks() > 0)
         Warnings->push_back(BlockDepthWarning(parser.SkippedBlocks()));
     return root;
@@ -324,10 +315,10 @@ std::unique_ptr<TP2Node> ParseText(std::basic_string_view<TChar> Text, std::vect
 
 std::unique_ptr<TP2Node> ParseP2000(std::u16string_view Text, std::vector<std::u16string>* Warnings)
 {
-    return ParseText(Text, Warnings);
+    return ParseStorage(std::make_unique<TP2Storage>(TP2Encoding::Utf8, TP2Storage::EncodeUtf8(Text)), Warnings);
 }
 
-std::unique_ptr<TP2Node> ParseP2000Cp1252(std::string_view Bytes, std::vector<std::u16string>* Warnings)
+std::unique_ptr<TP2Node> ParseP2000Cp1252(TBytes Bytes, std::vector<std::u16string>* Warnings)
 {
-    return ParseText(Bytes, Warnings);
+    return ParseStorage(std::make_unique<TP2Storage>(TP2Encoding::Cp1252, std::move(Bytes)), Warnings);
 }

@@ -13,9 +13,10 @@
 
 namespace {
 
-bool InNames(std::u16string_view Name, std::initializer_list<std::u16string_view> Names)
+// Whether a block or key name of the source tree is one of Names.
+bool InNames(std::string_view Name, std::initializer_list<std::string_view> Names)
 {
-    for (std::u16string_view n : Names)
+    for (std::string_view n : Names)
         if (SameTextAscii(Name, n))
             return true;
     return false;
@@ -105,11 +106,11 @@ std::u16string TP2Writer::Execute(const TGaebDoc& ADoc, TGaebWriteMode AMode, co
     Currency = ADoc.Waehrung.empty() ? u"EUR" : ADoc.Waehrung;
     SrcGaeb = SrcPrjInfo = SrcVergabe = SrcVergabeInfo = SrcLVInfo = nullptr;
     if (FromP2) {
-        SrcGaeb = ADoc.SourceTree->Child(u"GAEB");
-        SrcPrjInfo = Child(SrcGaeb, u"PrjInfo");
-        SrcVergabe = Child(SrcGaeb, u"Vergabe");
-        SrcVergabeInfo = Child(SrcVergabe, u"VergabeInfo");
-        SrcLVInfo = Child(Child(SrcVergabe, u"LV"), u"LVInfo");
+        SrcGaeb = ADoc.SourceTree->Child("GAEB");
+        SrcPrjInfo = Child(SrcGaeb, "PrjInfo");
+        SrcVergabe = Child(SrcGaeb, "Vergabe");
+        SrcVergabeInfo = Child(SrcVergabe, "VergabeInfo");
+        SrcLVInfo = Child(Child(SrcVergabe, "LV"), "LVInfo");
     }
     // The source's breakdown blocks are copied, so its widths hold; otherwise
     // the breakdown must cover every range level for the numbers to read back.
@@ -144,6 +145,24 @@ void TP2Writer::EndBlock(std::u16string_view Name)
     SB.append(static_cast<std::size_t>(2 * Ind), u' ');
     SB += u"#end[";
     SB += Name;
+    SB += u"]\r\n";
+}
+
+void TP2Writer::BeginBlock(const TP2Node& Node)
+{
+    SB.append(static_cast<std::size_t>(2 * Ind), u' ');
+    SB += u"#begin[";
+    Node.AppendDecoded(SB, Node.Name);
+    SB += u"]\r\n";
+    ++Ind;
+}
+
+void TP2Writer::EndBlock(const TP2Node& Node)
+{
+    --Ind;
+    SB.append(static_cast<std::size_t>(2 * Ind), u' ');
+    SB += u"#end[";
+    Node.AppendDecoded(SB, Node.Name);
     SB += u"]\r\n";
 }
 
@@ -187,7 +206,16 @@ void TP2Writer::CopyKeys(const TP2Node* Node, TNames Excluded)
         return;
     for (const auto& [key, value] : Node->Keys)
         if (!InNames(key, Excluded))
-            WriteKey(key, value);
+            CopyKey(*Node, key, value);
+}
+
+void TP2Writer::CopyKey(const TP2Node& Node, std::string_view Key, std::string_view Value)
+{
+    FKey.clear();
+    Node.AppendDecoded(FKey, Key);
+    FValue.clear();
+    Node.AppendDecoded(FValue, Value);
+    WriteKey(FKey, FValue);
 }
 
 void TP2Writer::CopyNode(const TP2Node* Node)
@@ -197,7 +225,7 @@ void TP2Writer::CopyNode(const TP2Node* Node)
     // The walk keeps its own stack: a block tree may nest as deep as its file
     // is long. Blocks the reader would leave out by their depth are not written.
     std::vector<std::pair<const TP2Node*, std::size_t>> open; // block, its next child
-    BeginBlock(Node->Name);
+    BeginBlock(*Node);
     CopyKeys(Node, {});
     open.emplace_back(Node, 0);
     while (!open.empty()) {
@@ -205,11 +233,11 @@ void TP2Writer::CopyNode(const TP2Node* Node)
         std::size_t& next = open.back().second;
         if (next < node->Children.size() && Ind < MaxBlockDepth) {
             const TP2Node* child = node->Children[next++].get();
-            BeginBlock(child->Name);
+            BeginBlock(*child);
             CopyKeys(child, {});
             open.emplace_back(child, 0);
         } else {
-            EndBlock(node->Name);
+            EndBlock(*node);
             open.pop_back();
         }
     }
@@ -223,9 +251,9 @@ const TP2Node* TP2Writer::SourceNode(const TGaebItem& Item) const
 std::u16string_view TP2Writer::LangtextOut(const TGaebItem& Item, std::u16string& Scratch) const
 {
     if (FromP2 && Item.LangtextUnchanged()) {
-        const std::u16string_view raw = P2LangtextRaw(Item);
-        if (!raw.empty())
-            return raw;
+        Scratch = P2LangtextRaw(Item);
+        if (!Scratch.empty())
+            return Scratch;
     }
     // Paragraph by paragraph, so that a text not read yet is never held whole.
     std::optional<TRtfOut> rtf;
@@ -241,9 +269,9 @@ std::u16string_view TP2Writer::LangtextOut(const TGaebItem& Item, std::u16string
 std::u16string_view TP2Writer::KurztextOut(const TGaebItem& Item, std::u16string& Scratch) const
 {
     if (FromP2 && Item.KurztextUnchanged()) {
-        const std::u16string_view raw = P2KurztextRaw(Item);
-        if (!raw.empty())
-            return raw;
+        Scratch = P2KurztextRaw(Item);
+        if (!Scratch.empty())
+            return Scratch;
     }
     // The file is Windows-1252; a short text with other characters goes as
     // RTF, whose \uN escapes keep them (the reader takes RTF short texts).
@@ -274,7 +302,7 @@ void TP2Writer::WriteHeader()
     if (IsEuro(Currency))
         WriteKey(u"WaeBez", u"Euro");
     if (Mode == wmSave)
-        CopyKeys(SrcPrjInfo, {u"Name", u"Bez", u"Wae", u"WaeBez"});
+        CopyKeys(SrcPrjInfo, {"Name", "Bez", "Wae", "WaeBez"});
     EndBlock(u"PrjInfo");
 }
 
@@ -299,7 +327,7 @@ void TP2Writer::WriteVergabe()
     if (Mode == wmSave) {
         if (SrcVergabe) {
             for (const auto& child : SrcVergabe->Children)
-                if (!InNames(child->Name, {u"VergabeInfo", u"LV", u"AN"}))
+                if (!InNames(child->Name, {"VergabeInfo", "LV", "AN"}))
                     CopyNode(child.get());
         } else {
             if (!Doc->AGAdresse.empty() || !Doc->VergNr.empty()) {
@@ -360,13 +388,13 @@ void TP2Writer::WriteLVInfo()
         WriteKey(u"Datum", Doc->LVDatum);
     if (Mode == wmAngebot)
         WriteKey(u"KurzLang", u"2");
-    else if (SrcLVInfo && SrcLVInfo->Has(u"KurzLang"))
-        WriteKey(u"KurzLang", SrcLVInfo->Val(u"KurzLang"));
+    else if (SrcLVInfo && SrcLVInfo->Has("KurzLang"))
+        WriteKey(u"KurzLang", SrcLVInfo->Val("KurzLang"));
     else
         WriteKey(u"KurzLang", u"1");
 
     if (SrcLVInfo) {
-        CopyKeys(SrcLVInfo, {u"Name", u"Bez", u"Datum", u"KurzLang", u"Summe", u"USt", u"SummeBrutto"});
+        CopyKeys(SrcLVInfo, {"Name", "Bez", "Datum", "KurzLang", "Summe", "USt", "SummeBrutto"});
         for (const auto& child : SrcLVInfo->Children)
             CopyNode(child.get());
     } else {
@@ -419,9 +447,9 @@ void TP2Writer::WriteBereich(const TGaebItem& Item)
     WriteKey(u"Bez", KurztextOut(Item, scratch));
     const TP2Node* src = SourceNode(Item);
     if (Mode == wmSave && src) {
-        CopyKeys(src, {u"OZ", u"Bez", u"Summe"});
+        CopyKeys(src, {"OZ", "Bez", "Summe"});
         for (const auto& child : src->Children)
-            if (!InNames(child->Name, {u"LVBereich", u"Position", u"Hinweis", u"ZusText"}))
+            if (!InNames(child->Name, {"LVBereich", "Position", "Hinweis", "ZusText"}))
                 CopyNode(child.get());
     }
     WriteItems(Item.Children);
@@ -465,28 +493,28 @@ void TP2Writer::WritePositionSave(const TGaebItem& Item)
     bool hadOZ = false, hadMenge = false, hadME = false, hadBedarf = false, hadGruppe = false, hadLfd = false;
     if (src) {
         for (const auto& [key, value] : src->Keys) {
-            if (SameTextAscii(key, u"OZ")) {
+            if (SameTextAscii(key, "OZ")) {
                 if (!hadOZ)
                     WriteKey(u"OZ", FormatP2000OZ(Item, Lens));
                 hadOZ = true;
-            } else if (SameTextAscii(key, u"Menge")) {
+            } else if (SameTextAscii(key, "Menge")) {
                 if (!hadMenge && Item.HasMenge)
                     WriteKey(u"Menge", FormatDecComma(Item.Menge, 3));
                 hadMenge = true;
-            } else if (SameTextAscii(key, u"ME")) {
+            } else if (SameTextAscii(key, "ME")) {
                 if (!hadME)
                     WriteKey(u"ME", PlainValue(Item.ME));
                 hadME = true;
-            } else if (SameTextAscii(key, u"Bedarf")) {
+            } else if (SameTextAscii(key, "Bedarf")) {
                 if (!hadBedarf && !Item.BedarfRaw.empty())
                     WriteKey(u"Bedarf", P2Bedarf(Item.BedarfRaw));
                 hadBedarf = true;
-            } else if (SameTextAscii(key, u"EP") || SameTextAscii(key, u"GB")) {
+            } else if (SameTextAscii(key, "EP") || SameTextAscii(key, "GB")) {
                 // written below from the document's values
             } else {
-                hadGruppe = hadGruppe || SameTextAscii(key, u"ZZGruppeNr");
-                hadLfd = hadLfd || SameTextAscii(key, u"ZZLfdNr");
-                WriteKey(key, value);
+                hadGruppe = hadGruppe || SameTextAscii(key, "ZZGruppeNr");
+                hadLfd = hadLfd || SameTextAscii(key, "ZZLfdNr");
+                CopyKey(*src, key, value);
             }
         }
     }
@@ -505,13 +533,13 @@ void TP2Writer::WritePositionSave(const TGaebItem& Item)
 
     WritePrices(Item);
 
-    const TP2Node* d = src ? src->Child(u"Beschreibung") : nullptr;
+    const TP2Node* d = src ? src->Child("Beschreibung") : nullptr;
     std::u16string lScratch, kScratch;
     const std::u16string_view l = LangtextOut(Item, lScratch);
     const std::u16string_view k = KurztextOut(Item, kScratch);
     if (d || !l.empty() || !k.empty()) {
         BeginBlock(u"Beschreibung");
-        CopyKeys(d, {u"Kurztext", u"Langtext"});
+        CopyKeys(d, {"Kurztext", "Langtext"});
         if (!l.empty())
             WriteKey(u"Langtext", l);
         if (!k.empty())
@@ -523,7 +551,7 @@ void TP2Writer::WritePositionSave(const TGaebItem& Item)
     }
     if (src)
         for (const auto& child : src->Children)
-            if (!SameTextAscii(child->Name, u"Beschreibung"))
+            if (!SameTextAscii(child->Name, "Beschreibung"))
                 CopyNode(child.get());
     EndBlock(u"Position");
 }
@@ -535,18 +563,18 @@ void TP2Writer::WriteHinweis(const TGaebItem& Item)
         CopyNode(src);
         return;
     }
-    if (src && SameTextAscii(src->Name, u"ZusText")) {
+    if (src && SameTextAscii(src->Name, "ZusText")) {
         std::u16string scratch;
         BeginBlock(u"ZusText");
-        CopyKeys(src, {u"Text"});
+        CopyKeys(src, {"Text"});
         WriteKey(u"Text", LangtextOut(Item, scratch));
         EndBlock(u"ZusText");
         return;
     }
-    const TP2Node* d = src ? src->Child(u"Beschreibung") : nullptr;
+    const TP2Node* d = src ? src->Child("Beschreibung") : nullptr;
     BeginBlock(u"Hinweis");
     BeginBlock(u"Beschreibung");
-    CopyKeys(d, {u"Kurztext", u"Langtext"});
+    CopyKeys(d, {"Kurztext", "Langtext"});
     std::u16string scratch;
     WriteKey(u"Langtext", LangtextOut(Item, scratch));
     if (!Item.Kurztext.empty())

@@ -18,17 +18,20 @@ public:
     std::u16string Execute(const TGaebDoc& ADoc, TGaebWriteMode AMode, const TDateTime& AStamp);
 
 private:
-    using TNames = std::initializer_list<std::u16string_view>;
+    using TNames = std::initializer_list<std::string_view>; // names in the source tree, ASCII
 
     void WriteLine(std::u16string_view Text);
     void BeginBlock(std::u16string_view Name);
     void EndBlock(std::u16string_view Name);
+    // A block of the source tree, named as there.
+    void BeginBlock(const TP2Node& Node);
+    void EndBlock(const TP2Node& Node);
     void WriteKey(std::u16string_view Key, std::u16string_view Value);
     void CopyKeys(const TP2Node* Node, TNames Excluded);
+    void CopyKey(const TP2Node& Node, std::string_view Key, std::string_view Value);
     void CopyNode(const TP2Node* Node);
     const TP2Node* SourceNode(const TGaebItem& Item) const;
-    // The texts to write: a view of the item's raw text, which is not copied
-    // (a text may be as long as its file), or of Scratch holding a new one.
+    // The texts to write, in Scratch: the item's raw text as read, or a new one.
     std::u16string_view LangtextOut(const TGaebItem& Item, std::u16string& Scratch) const;
     std::u16string_view KurztextOut(const TGaebItem& Item, std::u16string& Scratch) const;
 
@@ -44,6 +47,7 @@ private:
     void WriteHinweis(const TGaebItem& Item);
 
     std::u16string SB;
+    std::u16string FKey, FValue; // a copied key, decoded; kept for their room
     int Ind = 0;
     const TGaebDoc* Doc = nullptr;
     TGaebWriteMode Mode = wmSave;

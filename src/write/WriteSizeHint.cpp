@@ -28,13 +28,25 @@ std::size_t TextSize(const TLangtext& Text)
 
 // A raw text as written: each of its lines gets the indentation of its key
 // (the blocks above the item, the item's block and its description) and a
-// line end.
-std::size_t RawSize(std::u16string_view Raw, std::size_t Depth)
+// line end. Measured as the item holds it, or on the bytes of its block, so
+// that no text is decoded for a hint.
+template <typename TChar>
+std::size_t RawSize(std::basic_string_view<TChar> Raw, std::size_t Depth)
 {
     if (Raw.empty())
         return 0;
-    const std::size_t lines = 1 + static_cast<std::size_t>(std::count(Raw.begin(), Raw.end(), u'\n'));
+    const std::size_t lines = 1 + static_cast<std::size_t>(std::count(Raw.begin(), Raw.end(), TChar('\n')));
     return Raw.size() + lines * (2 * (Depth + 6) + 2);
+}
+
+std::size_t KurztextRawSize(const TGaebItem& Item, std::size_t Depth)
+{
+    return RawSize(std::u16string_view(Item.KurztextRaw), Depth) + RawSize(P2KurztextStored(Item), Depth);
+}
+
+std::size_t LangtextRawSize(const TGaebItem& Item, std::size_t Depth)
+{
+    return RawSize(std::u16string_view(Item.LangtextRaw), Depth) + RawSize(P2LangtextStored(Item), Depth);
 }
 
 std::size_t ItemsSize(const std::vector<std::unique_ptr<TGaebItem>>& Items, std::size_t Depth)
@@ -42,8 +54,8 @@ std::size_t ItemsSize(const std::vector<std::unique_ptr<TGaebItem>>& Items, std:
     std::size_t n = 0;
     for (const auto& item : Items) {
         // A raw text is written in place of the text it stands for, never beside it.
-        const std::size_t langRaw = RawSize(P2LangtextRaw(*item), Depth);
-        n += kPerItem + std::max(item->Kurztext.size(), RawSize(P2KurztextRaw(*item), Depth))
+        const std::size_t langRaw = LangtextRawSize(*item, Depth);
+        n += kPerItem + std::max(item->Kurztext.size(), KurztextRawSize(*item, Depth))
             + (langRaw == 0 ? TextSize(item->Langtext) : langRaw) + ItemsSize(item->Children, Depth + 1);
     }
     return n;

@@ -20,12 +20,12 @@ namespace {
 // CR and LF inside values show as \r and \n.
 std::string Dump(const TP2Node& Node)
 {
-    std::string s = "{" + S8(Node.Name);
+    std::string s = "{" + S8(Node.Decode(Node.Name));
     for (const auto& [key, value] : Node.Keys) {
         std::string v;
-        for (char c : S8(value))
+        for (char c : S8(Node.Decode(value)))
             v += c == '\r' ? std::string("\\r") : c == '\n' ? std::string("\\n") : std::string(1, c);
-        s += " " + S8(key) + "=" + v;
+        s += " " + S8(Node.Decode(key)) + "=" + v;
     }
     for (const auto& child : Node.Children)
         s += " " + Dump(*child);
@@ -114,6 +114,8 @@ TEST(ParseP2000, BlockAndKeySyntax)
         {"duplicate keys are all kept", "[K]1[end]\n[K]2[end]\n", "{ K=1 K=2}"},
         {"leading empty continuation lines vanish, later ones stay", "[T]\n\n  \nA\n\nB[end]\n", "{ T=A\\r\\n\\r\\nB}"},
         {"first part of a multi-line value stays on its line", "[T]A\nB[end]\n", "{ T=A\\r\\nB}"},
+        {"joined lines that outgrow the lines they came from", "[S]x[end]\n[T]a\n  b\nc\nd[end]\n[K]1[end]\n",
+         "{ S=x T=a\\r\\nb\\r\\nc\\r\\nd K=1}"},
         {"lines inside a value are not read as blocks", "[T]\n#begin[X]\n[K]1\n[end]\n", "{ T=#begin[X]\\r\\n[K]1}"},
         {"lone [end] outside a value opens the key end", "[end]\n[K]1\n[end]\n[L]2[end]\n", "{ end=[K]1 L=2}"},
         {"value without [end] runs to the end of the text", "[T]a\n  b\n", "{ T=a\\r\\nb}"},
@@ -147,23 +149,39 @@ TEST(ParseP2000, ValuesAtEveryOffset)
                 std::unique_ptr<TP2Node> root = ParseP2000(text);
                 SCOPED_TRACE(S8(text));
                 ASSERT_EQ(root->Keys.size(), 2u);
-                EXPECT_EQ(root->Keys[0].second, value);
+                EXPECT_EQ(root->Decode(root->Keys[0].second), value);
                 // A line starting with "[end]" ends the value and adds nothing.
-                EXPECT_EQ(root->Keys[1].second, before == 0 ? u"\u00e4" : u"\u00e4\r\n" + std::u16string(before, u'z'));
+                EXPECT_EQ(root->Decode(root->Keys[1].second), before == 0 ? u"\u00e4" : u"\u00e4\r\n" + std::u16string(before, u'z'));
             }
         }
     }
 }
 
+// The tree keeps a UTF-16 text as UTF-8; every code unit must come back as
+// it was, lone surrogates too (RTF escapes and references can make them).
+TEST(ParseP2000, AnyTextComesBackExactly)
+{
+    const std::u16string value = u"a\u00e4\u20ac\U0001F600\xD800x\xDC00\xDBFF";
+    std::unique_ptr<TP2Node> root = ParseP2000(u"#begin[" + value + u"]\n[" + value + u"]" + value + u"[end]\n[T]" +
+                                               value + u"\n  " + value + u"[end]\n");
+    ASSERT_EQ(root->Children.size(), 1u);
+    const TP2Node& block = *root->Children[0];
+    EXPECT_EQ(block.Decode(block.Name), value);
+    ASSERT_EQ(block.Keys.size(), 2u);
+    EXPECT_EQ(block.Decode(block.Keys[0].first), value);
+    EXPECT_EQ(block.Decode(block.Keys[0].second), value);
+    EXPECT_EQ(block.Val("t"), value + u"\r\n" + value);
+}
+
 TEST(ParseP2000, ParentsAndLookups)
 {
     std::unique_ptr<TP2Node> root = ParseP2000(u"#begin[GAEB]\n#begin[Vergabe]\n[DP]83[end]\n[dp]84[end]\n");
-    const TP2Node* vergabe = Child(Child(root.get(), u"gaeb"), u"VERGABE");
+    const TP2Node* vergabe = Child(Child(root.get(), "gaeb"), "VERGABE");
     ASSERT_NE(vergabe, nullptr);
     EXPECT_EQ(vergabe->Parent, root->Children[0].get());
     EXPECT_EQ(root->Children[0]->Parent, root.get());
-    EXPECT_EQ(vergabe->Val(u"Dp"), u"83");
-    EXPECT_EQ(Child(Child(root.get(), u"Fehlt"), u"LV"), nullptr);
+    EXPECT_EQ(vergabe->Val("Dp"), u"83");
+    EXPECT_EQ(Child(Child(root.get(), "Fehlt"), "LV"), nullptr);
 }
 
 TEST(ParseP2000, DeeplyNestedBlocksAreFreedWithoutRecursion)
@@ -193,7 +211,7 @@ TEST(ParseP2000, BlocksBeyondTheDepthLimitAreLeftOutWhole)
         ++depth;
     }
     EXPECT_EQ(depth, 64);
-    EXPECT_EQ(deepest->Val(u"Nach"), u"1");
+    EXPECT_EQ(deepest->Val("Nach"), u"1");
     EXPECT_EQ(deepest->Keys.size(), 1u);
     ASSERT_EQ(warnings.size(), 1u);
     EXPECT_EQ(S8(warnings[0]), "Blöcke tiefer als 64 Ebenen wurden nicht gelesen (2 Blöcke).");
@@ -249,6 +267,29 @@ TEST(ParseP2000Cp1252, SameTreeAsTheDecodedText)
         EXPECT_EQ(Dump(*a), Dump(*b));
         EXPECT_EQ(fromBytes, fromText);
     }
+}
+
+// A value whose lines leave no room to be joined where they lie (lone line
+// feeds, no indentation) is built apart from them. Many such values, small
+// and larger than the parser's blocks of memory, each keep their own bytes.
+TEST(ParseP2000Cp1252, ValuesBuiltApartKeepTheirBytes)
+{
+    std::string text;
+    std::vector<std::string> expected;
+    std::size_t n = 0;
+    for (int round = 0; round < 3; ++round) {
+        for (std::size_t size : {1, 7, 100, 5000, 16383, 16384, 16385, 20000, 65536, 70000, 3}) {
+            const std::string a(size, static_cast<char>('a' + n % 26)), b(size / 2 + 1, static_cast<char>('A' + n % 26));
+            text += "[K]" + a + "\n" + b + "[end]\n[L]" + b + "[end]\n";
+            expected.push_back(a + "\r\n" + b);
+            expected.push_back(b);
+            ++n;
+        }
+    }
+    const std::unique_ptr<TP2Node> root = ParseP2000Cp1252(text);
+    ASSERT_EQ(root->Keys.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i)
+        EXPECT_TRUE(root->Keys[i].second == expected[i]) << i;
 }
 
 // ---------------------------------------------------------------- document builder

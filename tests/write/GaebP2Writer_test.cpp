@@ -14,13 +14,12 @@ namespace {
 
 using TKeys = std::vector<std::pair<std::u16string, std::u16string>>;
 
-TP2Node* AddNode(TP2Node* Parent, const char16_t* Name, TKeys Keys)
+TP2Node* AddNode(TP2Node* Parent, const char16_t* Name, const TKeys& Keys)
 {
-    auto node = std::make_unique<TP2Node>(Name, Parent);
-    node->Keys = std::move(Keys);
-    TP2Node* raw = node.get();
-    Parent->Children.push_back(std::move(node));
-    return raw;
+    TP2Node* node = Parent->AddChild(Name);
+    for (const auto& [key, value] : Keys)
+        node->AddKey(key, value);
+    return node;
 }
 
 // A document as the GAEB 2000 reader leaves it, over a hand-made block tree.
@@ -31,7 +30,7 @@ struct TP2Source {
     explicit TP2Source(bool WithGaebBlock = true)
     {
         Doc->FileFormat = gfP2000;
-        Doc->SourceTree = std::make_unique<TP2Node>(u"", nullptr);
+        Doc->SourceTree = std::make_unique<TP2Node>();
         TP2Node* base = Doc->SourceTree.get();
         if (WithGaebBlock)
             base = AddNode(base, u"GAEB", {});

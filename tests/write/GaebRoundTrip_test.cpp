@@ -184,9 +184,9 @@ TEST(GaebRoundTrip, AmpersandsInHeaderValues)
 std::vector<std::u16string> P2Bidder(const std::u16string& Text)
 {
     auto root = ParseP2000(Text);
-    const TP2Node* adr = Child(Child(Child(Child(root.get(), u"GAEB"), u"Vergabe"), u"AN"), u"Adresse");
+    const TP2Node* adr = Child(Child(Child(Child(root.get(), "GAEB"), "Vergabe"), "AN"), "Adresse");
     std::vector<std::u16string> out;
-    for (const char16_t* key : {u"Name1", u"Name2", u"Strasse", u"PLZ", u"Ort"})
+    for (const char* key : {"Name1", "Name2", "Strasse", "PLZ", "Ort"})
         out.push_back(adr ? DecodeEntities(adr->Val(key)) : u"-");
     return out;
 }
