@@ -11,7 +11,7 @@
 
 namespace {
 
-const std::u16string_view kRtfHeader = u"{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fnil\\fcharset0 Arial;}}\r\n";
+const std::u16string_view kRtfHeader = u"{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fnil\\fcharset0 Arial;}}";
 
 void AppendAscii(std::u16string& Out, std::string_view S)
 {
@@ -90,28 +90,65 @@ void AppendRun(std::u16string& Out, const TRun& Run)
 
 std::u16string RichToRtf(const TRichText& Paras)
 {
-    TRtfOut out;
+    std::u16string out(RtfHeaderLine());
+    out += u"\r\n";
     for (const TRichPara& p : Paras)
-        out.Add(p);
-    return out.Finish();
+        if (AppendRtfParaLine(out, p))
+            out += u"\r\n";
+    out += u'}';
+    return out;
 }
 
-TRtfOut::TRtfOut() : FText(kRtfHeader) {}
+void TCp1252Out::Append(std::u16string_view S)
+{
+    constexpr std::size_t kNamedAtMost = 10;
+    const std::size_t start = FBytes.size();
+    FBytes.resize(start + S.size());
+    char* const bytes = FBytes.data() + start;
+    const std::size_t n = S.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        const char16_t c = S[i];
+        if (c < 0x80) {
+            bytes[i] = static_cast<char>(c);
+            continue;
+        }
+        const std::uint8_t b = CharToCp1252(c);
+        bytes[i] = static_cast<char>(b);
+        const bool secondHalf = c >= 0xDC00 && c < 0xE000 && i > 0 && S[i - 1] >= 0xD800 && S[i - 1] < 0xDC00;
+        if (b != '?' || FLost.size() >= kNamedAtMost || secondHalf)
+            continue;
+        std::u16string ch(1, c);
+        if (c >= 0xD800 && c < 0xDC00 && i + 1 < n && S[i + 1] >= 0xDC00 && S[i + 1] < 0xE000)
+            ch += S[i + 1];
+        if (std::find(FLost.begin(), FLost.end(), ch) == FLost.end())
+            FLost.push_back(ch);
+    }
+}
 
-void TRtfOut::Add(const TRichPara& Para)
+std::u16string TCp1252Out::LostWarning() const
+{
+    if (FLost.empty())
+        return {};
+    std::u16string w = u"Zeichen, die eine GAEB-2000-Datei nicht darstellen kann, stehen in ihr als \u201E?\u201C:";
+    for (std::size_t k = 0; k < FLost.size(); ++k)
+        w += (k ? u", \u201E" : u" \u201E") + FLost[k] + u"\u201C";
+    return w + u".";
+}
+
+std::u16string_view RtfHeaderLine()
+{
+    return kRtfHeader;
+}
+
+bool AppendRtfParaLine(std::u16string& Out, const TRichPara& Para)
 {
     if (Para.IsImage())
-        return;
-    FText += u"\\pard\\plain\\fs20 ";
+        return false;
+    Out += u"\\pard\\plain\\fs20 ";
     for (const TRun& run : Para.Runs)
-        AppendRun(FText, run);
-    FText += u"\\par\r\n";
-}
-
-std::u16string TRtfOut::Finish()
-{
-    FText += u'}';
-    return std::move(FText);
+        AppendRun(Out, run);
+    Out += u"\\par";
+    return true;
 }
 
 std::u16string RtfEscape(std::u16string_view S)

@@ -14,17 +14,25 @@
 // An RTF document: header line, one line per text paragraph, "}" on the last line.
 // Picture paragraphs are left out.
 std::u16string RichToRtf(const TRichText& Paras);
-// RichToRtf paragraph by paragraph.
-class TRtfOut {
+// Encodes text as Windows-1252 piece by piece; a character the code page
+// lacks becomes "?" and is noted (the first ten different ones).
+class TCp1252Out {
 public:
-    TRtfOut();
-    void Add(const TRichPara& Para);
-    // The RTF text; the writer is done.
-    std::u16string Finish();
+    // Each piece holds whole characters: no surrogate pair is cut.
+    void Append(std::u16string_view S);
+    TBytes& Bytes() { return FBytes; }
+    // The sentence naming the noted characters; empty when there are none.
+    std::u16string LostWarning() const;
 
 private:
-    std::u16string FText;
+    TBytes FBytes;
+    std::vector<std::u16string> FLost;
 };
+
+// Its lines one by one, without line ends: the header, then the line of each
+// text paragraph (AppendRtfParaLine gives false for a picture), then "}".
+std::u16string_view RtfHeaderLine();
+bool AppendRtfParaLine(std::u16string& Out, const TRichPara& Para);
 // Characters outside ASCII as \'hh (Windows-1252) or \uN? when there is no such byte.
 std::u16string RtfEscape(std::u16string_view S);
 // <p><span ...>...</span></p> per text paragraph, nothing between elements.

@@ -9,7 +9,7 @@
 #include "write/WriteSizeHint.h"
 
 #include <charconv>
-#include <optional>
+#include <functional>
 
 namespace {
 
@@ -69,9 +69,9 @@ bool FitsCp1252(std::u16string_view S)
 // whatever follows would be read as keys and blocks. The "[" of each is
 // written as the hex escape \'5b in RTF and as a character reference in a
 // plain value; the reader decodes both.
-std::u16string EscapeValueEnds(std::u16string_view Value, std::size_t First)
+std::u16string EscapeValueEnds(std::u16string_view Value, std::size_t First, bool Rtf)
 {
-    const std::u16string_view bracket = IsRtfText(Value) ? std::u16string_view(u"\\'5b") : u"&#91;";
+    const std::u16string_view bracket = Rtf ? std::u16string_view(u"\\'5b") : u"&#91;";
     std::u16string out;
     out.reserve(Value.size() + 16);
     std::size_t from = 0;
@@ -95,13 +95,44 @@ std::u16string TrimRightBlanks(std::u16string S)
 
 std::u16string TP2Writer::Execute(const TGaebDoc& ADoc, TGaebWriteMode AMode, const TDateTime& AStamp)
 {
+    FOut = nullptr;
+    SB.clear();
+    SB.reserve(EstimateWrittenSize(ADoc));
+    Run(ADoc, AMode, AStamp);
+    return std::move(SB);
+}
+
+TBytes TP2Writer::ExecuteBytes(const TGaebDoc& ADoc, TGaebWriteMode AMode, const TDateTime& AStamp,
+    std::vector<std::u16string>* Warnings)
+{
+    TCp1252Out out;
+    out.Bytes().reserve(EstimateWrittenSize(ADoc));
+    FOut = &out;
+    SB.clear();
+    Run(ADoc, AMode, AStamp);
+    out.Append(SB);
+    SB.clear();
+    FOut = nullptr;
+    if (std::u16string lost = out.LostWarning(); Warnings && !lost.empty())
+        Warnings->push_back(std::move(lost));
+    return std::move(out.Bytes());
+}
+
+void TP2Writer::FlushSome()
+{
+    if (!FOut || SB.size() < kPiece)
+        return;
+    FOut->Append(SB);
+    SB.clear();
+}
+
+void TP2Writer::Run(const TGaebDoc& ADoc, TGaebWriteMode AMode, const TDateTime& AStamp)
+{
     Doc = &ADoc;
     Mode = AMode;
     Stamp = AStamp;
     Prices = ADoc.HasPrices();
     FromP2 = ADoc.FileFormat == gfP2000 && ADoc.SourceTree != nullptr;
-    SB.clear();
-    SB.reserve(EstimateWrittenSize(ADoc));
     Ind = 0;
     Currency = ADoc.Waehrung.empty() ? u"EUR" : ADoc.Waehrung;
     SrcGaeb = SrcPrjInfo = SrcVergabe = SrcVergabeInfo = SrcLVInfo = nullptr;
@@ -120,14 +151,25 @@ std::u16string TP2Writer::Execute(const TGaebDoc& ADoc, TGaebWriteMode AMode, co
     WriteHeader();
     WriteVergabe();
     EndBlock(u"GAEB");
-    return std::move(SB);
+}
+
+void TP2Writer::Put(std::u16string_view Text)
+{
+    if (!FOut || Text.size() < kPiece) {
+        SB += Text;
+        return;
+    }
+    FOut->Append(SB);
+    SB.clear();
+    FOut->Append(Text);
 }
 
 void TP2Writer::WriteLine(std::u16string_view Text)
 {
     SB.append(static_cast<std::size_t>(2 * Ind), u' ');
-    SB += Text;
+    Put(Text);
     SB += u"\r\n";
+    FlushSome();
 }
 
 void TP2Writer::BeginBlock(std::u16string_view Name)
@@ -170,21 +212,21 @@ void TP2Writer::WriteKey(std::u16string_view Key, std::u16string_view Value)
 {
     std::u16string escaped;
     if (const std::size_t first = Value.find(u"[end]"); first != std::u16string_view::npos) {
-        escaped = EscapeValueEnds(Value, first);
+        escaped = EscapeValueEnds(Value, first, IsRtfText(Value));
         Value = escaped;
     }
     if (FindLineEnd(Value, 0) == std::u16string_view::npos) {
         SB.append(static_cast<std::size_t>(2 * Ind), u' ');
         SB += u'[';
-        SB += Key;
+        Put(Key);
         SB += u']';
-        SB += Value;
+        Put(Value);
         SB += u"[end]\r\n";
         return;
     }
     SB.append(static_cast<std::size_t>(2 * Ind), u' ');
     SB += u'[';
-    SB += Key;
+    Put(Key);
     SB += u"]\r\n";
     // CR LF and lone CR count as one line end, as in the reader.
     std::size_t i = 0;
@@ -248,22 +290,42 @@ const TP2Node* TP2Writer::SourceNode(const TGaebItem& Item) const
     return FromP2 ? Item.Source : nullptr;
 }
 
-std::u16string_view TP2Writer::LangtextOut(const TGaebItem& Item, std::u16string& Scratch) const
+bool TP2Writer::WriteLangtext(const TGaebItem& Item, std::u16string_view Key, const std::function<void()>& Before)
 {
     if (FromP2 && Item.LangtextUnchanged()) {
-        Scratch = P2LangtextRaw(Item);
-        if (!Scratch.empty())
-            return Scratch;
+        const std::u16string raw = P2LangtextRaw(Item);
+        if (!raw.empty()) {
+            Before();
+            WriteKey(Key, raw);
+            return true;
+        }
     }
-    // Paragraph by paragraph, so that a text not read yet is never held whole.
-    std::optional<TRtfOut> rtf;
-    Item.Langtext.ForEachPara([&rtf](const TRichPara& p) {
-        if (!rtf)
-            rtf.emplace();
-        rtf->Add(p);
+    // RichToRtf line by line as WriteKey writes it, paragraph by paragraph,
+    // so that neither the text nor its RTF is ever held whole.
+    bool any = false;
+    std::u16string line;
+    Item.Langtext.ForEachPara([&](const TRichPara& p) {
+        if (!any) {
+            Before();
+            SB.append(static_cast<std::size_t>(2 * Ind), u' ');
+            SB += u'[';
+            SB += Key;
+            SB += u"]\r\n";
+            WriteLine(RtfHeaderLine());
+            any = true;
+        }
+        line.clear();
+        if (!AppendRtfParaLine(line, p))
+            return;
+        if (const std::size_t first = line.find(u"[end]"); first != std::u16string::npos)
+            line = EscapeValueEnds(line, first, true);
+        WriteLine(line);
     });
-    Scratch = rtf ? rtf->Finish() : std::u16string();
-    return Scratch;
+    if (any) {
+        WriteLine(u"}");
+        WriteLine(u"[end]");
+    }
+    return any;
 }
 
 std::u16string_view TP2Writer::KurztextOut(const TGaebItem& Item, std::u16string& Scratch) const
@@ -435,6 +497,7 @@ void TP2Writer::WriteItems(const std::vector<std::unique_ptr<TGaebItem>>& Items)
                 WriteHinweis(*item);
             break;
         }
+        FlushSome();
     }
 }
 
@@ -534,14 +597,21 @@ void TP2Writer::WritePositionSave(const TGaebItem& Item)
     WritePrices(Item);
 
     const TP2Node* d = src ? src->Child("Beschreibung") : nullptr;
-    std::u16string lScratch, kScratch;
-    const std::u16string_view l = LangtextOut(Item, lScratch);
+    std::u16string kScratch;
     const std::u16string_view k = KurztextOut(Item, kScratch);
-    if (d || !l.empty() || !k.empty()) {
+    // The description block is written when it has something to hold.
+    bool described = false;
+    const auto describe = [&] {
+        if (described)
+            return;
+        described = true;
         BeginBlock(u"Beschreibung");
         CopyKeys(d, {"Kurztext", "Langtext"});
-        if (!l.empty())
-            WriteKey(u"Langtext", l);
+    };
+    if (d || !k.empty())
+        describe();
+    WriteLangtext(Item, u"Langtext", describe);
+    if (described) {
         if (!k.empty())
             WriteKey(u"Kurztext", k);
         if (d)
@@ -564,10 +634,10 @@ void TP2Writer::WriteHinweis(const TGaebItem& Item)
         return;
     }
     if (src && SameTextAscii(src->Name, "ZusText")) {
-        std::u16string scratch;
         BeginBlock(u"ZusText");
         CopyKeys(src, {"Text"});
-        WriteKey(u"Text", LangtextOut(Item, scratch));
+        if (!WriteLangtext(Item, u"Text", [] {}))
+            WriteKey(u"Text", {});
         EndBlock(u"ZusText");
         return;
     }
@@ -575,8 +645,9 @@ void TP2Writer::WriteHinweis(const TGaebItem& Item)
     BeginBlock(u"Hinweis");
     BeginBlock(u"Beschreibung");
     CopyKeys(d, {"Kurztext", "Langtext"});
+    if (!WriteLangtext(Item, u"Langtext", [] {}))
+        WriteKey(u"Langtext", {});
     std::u16string scratch;
-    WriteKey(u"Langtext", LangtextOut(Item, scratch));
     if (!Item.Kurztext.empty())
         WriteKey(u"Kurztext", KurztextOut(Item, scratch));
     if (d)
@@ -590,4 +661,11 @@ std::u16string WriteP2000Text(const TGaebDoc& Doc, TGaebWriteMode Mode, const TD
 {
     TP2Writer writer;
     return writer.Execute(Doc, Mode, Stamp);
+}
+
+TBytes WriteP2000Bytes(const TGaebDoc& Doc, TGaebWriteMode Mode, const TDateTime& Stamp,
+    std::vector<std::u16string>* Warnings)
+{
+    TP2Writer writer;
+    return writer.ExecuteBytes(Doc, Mode, Stamp, Warnings);
 }

@@ -8,17 +8,31 @@
 #include "read/P2Node.h"
 #include "write/GaebWriter.h"
 
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class TP2Writer {
 public:
     // The file text, lines ending in CR LF, dated AStamp. The document is not changed.
     std::u16string Execute(const TGaebDoc& ADoc, TGaebWriteMode AMode, const TDateTime& AStamp);
+    // The same text in Windows-1252, encoded piece by piece as it is built, so
+    // that the text of a large file is never held as a whole; Warnings, when
+    // given, learns the characters written as "?".
+    TBytes ExecuteBytes(const TGaebDoc& ADoc, TGaebWriteMode AMode, const TDateTime& AStamp,
+        std::vector<std::u16string>* Warnings);
 
 private:
     using TNames = std::initializer_list<std::string_view>; // names in the source tree, ASCII
+
+    void Run(const TGaebDoc& ADoc, TGaebWriteMode AMode, const TDateTime& AStamp);
+    // Moves what SB holds into FOut once it is large, when encoding.
+    void FlushSome();
+    // Appends Text to SB, or when encoding and Text is large, straight to FOut.
+    void Put(std::u16string_view Text);
+    static constexpr std::size_t kPiece = 1 << 16; // UTF-16 units encoded at a time
 
     void WriteLine(std::u16string_view Text);
     void BeginBlock(std::u16string_view Name);
@@ -31,8 +45,11 @@ private:
     void CopyKey(const TP2Node& Node, std::string_view Key, std::string_view Value);
     void CopyNode(const TP2Node* Node);
     const TP2Node* SourceNode(const TGaebItem& Item) const;
-    // The texts to write, in Scratch: the item's raw text as read, or a new one.
-    std::u16string_view LangtextOut(const TGaebItem& Item, std::u16string& Scratch) const;
+    // The long text under Key: the item's raw text as read, or its paragraphs
+    // as RTF. Before runs first, and only when there is a text; false when
+    // there is none and nothing was written.
+    bool WriteLangtext(const TGaebItem& Item, std::u16string_view Key, const std::function<void()>& Before);
+    // The short text to write, in Scratch: the item's raw text as read, or a new one.
     std::u16string_view KurztextOut(const TGaebItem& Item, std::u16string& Scratch) const;
 
     void WriteHeader();
@@ -47,6 +64,7 @@ private:
     void WriteHinweis(const TGaebItem& Item);
 
     std::u16string SB;
+    TCp1252Out* FOut = nullptr; // where SB goes piece by piece, when encoding
     std::u16string FKey, FValue; // a copied key, decoded; kept for their room
     int Ind = 0;
     const TGaebDoc* Doc = nullptr;

@@ -32,6 +32,11 @@ bool IsP2000FileName(const std::string& FileName);
 
 // The file texts before encoding; both writers build the whole text in memory.
 std::u16string WriteP2000Text(const TGaebDoc& Doc, TGaebWriteMode Mode, const TDateTime& Stamp);
+// WriteP2000Text encoded as Windows-1252 while it is built. RTF texts carry
+// every character as \uN already; a character of a plain value that the code
+// page lacks becomes "?", and Warnings (when given) learns which ones.
+TBytes WriteP2000Bytes(const TGaebDoc& Doc, TGaebWriteMode Mode, const TDateTime& Stamp,
+    std::vector<std::u16string>* Warnings = nullptr);
 std::u16string WriteXmlText(const TGaebDoc& Doc, TGaebWriteMode Mode, const TDateTime& Stamp);
 // WriteXmlText encoded as UTF-8 while it is built.
 TBytes WriteXmlBytes(const TGaebDoc& Doc, TGaebWriteMode Mode, const TDateTime& Stamp);

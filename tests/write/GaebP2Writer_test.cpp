@@ -1,5 +1,6 @@
 #include "write/GaebWriter.h"
 
+#include "read/GaebCodepage.h"
 #include "read/GaebP2000.h"
 #include "read/P2Node.h"
 #include "support/TestSupport.h"
@@ -239,4 +240,30 @@ TEST(GaebP2Writer, DeeplyNestedBlocksAreCutAtTheLimitAndWrittenOnce)
     EXPECT_EQ(CountOf(written, u"#begin[Position]"), 60u);
     EXPECT_EQ(CountOf(written, u"#begin["), CountOf(written, u"#end["));
     EXPECT_LT(written.size(), 64u * 1024);
+}
+
+// The file bytes are encoded piece by piece while they are built, long texts
+// line by line: they are the text's Windows-1252 bytes, and the characters
+// written as "?" are named once.
+TEST(GaebP2Writer, BytesAreTheTextInWindows1252)
+{
+    TGaebDoc doc;
+    for (int i = 0; i < 3; ++i) {
+        TGaebItem& pos = *doc.Items.emplace_back(std::make_unique<TGaebItem>(gkPosition));
+        pos.OZ = u"0010";
+        pos.ME = u"m\u00B2 \u03A9";
+        TRichText paras;
+        for (int p = 0; p < 9000 * i + 1; ++p)
+            paras.push_back(PlainTextToParas(u"St\u00FCtze \u20AC 5 \u03A9 [end] " + std::u16string(p % 7, u'x'))[0]);
+        pos.Langtext = std::move(paras);
+    }
+    for (TGaebWriteMode mode : {wmSave, wmAngebot}) {
+        std::string expected;
+        for (char16_t c : WriteP2000Text(doc, mode, TDateTime{}))
+            expected += static_cast<char>(CharToCp1252(c));
+        std::vector<std::u16string> warnings;
+        EXPECT_EQ(WriteP2000Bytes(doc, mode, TDateTime{}, &warnings), expected);
+        EXPECT_EQ(warnings, std::vector<std::u16string>{u"Zeichen, die eine GAEB-2000-Datei nicht darstellen kann, "
+                                                        u"stehen in ihr als \u201E?\u201C: \u201E\u03A9\u201C."});
+    }
 }
