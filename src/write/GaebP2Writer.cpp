@@ -95,9 +95,7 @@ std::u16string TrimRightBlanks(std::u16string S)
 
 std::u16string TP2Writer::Execute(const TGaebDoc& ADoc, TGaebWriteMode AMode, const TDateTime& AStamp)
 {
-    FOut = nullptr;
-    SB.clear();
-    SB.reserve(EstimateWrittenSize(ADoc));
+    FText.Keep(EstimateWrittenSize(ADoc));
     Run(ADoc, AMode, AStamp);
     return std::move(SB);
 }
@@ -107,23 +105,13 @@ TBytes TP2Writer::ExecuteBytes(const TGaebDoc& ADoc, TGaebWriteMode AMode, const
 {
     TCp1252Out out;
     out.Bytes().reserve(EstimateWrittenSize(ADoc));
-    FOut = &out;
-    SB.clear();
+    FText.Encode([&out](std::u16string_view Piece) { out.Append(Piece); });
     Run(ADoc, AMode, AStamp);
-    out.Append(SB);
-    SB.clear();
-    FOut = nullptr;
+    FText.Flush();
+    FText.Keep(0);
     if (std::u16string lost = out.LostWarning(); Warnings && !lost.empty())
         Warnings->push_back(std::move(lost));
     return std::move(out.Bytes());
-}
-
-void TP2Writer::FlushSome()
-{
-    if (!FOut || SB.size() < kPiece)
-        return;
-    FOut->Append(SB);
-    SB.clear();
 }
 
 void TP2Writer::Run(const TGaebDoc& ADoc, TGaebWriteMode AMode, const TDateTime& AStamp)
@@ -153,23 +141,12 @@ void TP2Writer::Run(const TGaebDoc& ADoc, TGaebWriteMode AMode, const TDateTime&
     EndBlock(u"GAEB");
 }
 
-void TP2Writer::Put(std::u16string_view Text)
-{
-    if (!FOut || Text.size() < kPiece) {
-        SB += Text;
-        return;
-    }
-    FOut->Append(SB);
-    SB.clear();
-    FOut->Append(Text);
-}
-
 void TP2Writer::WriteLine(std::u16string_view Text)
 {
     SB.append(static_cast<std::size_t>(2 * Ind), u' ');
-    Put(Text);
+    FText.Put(Text);
     SB += u"\r\n";
-    FlushSome();
+    FText.FlushSome();
 }
 
 void TP2Writer::BeginBlock(std::u16string_view Name)
@@ -218,15 +195,15 @@ void TP2Writer::WriteKey(std::u16string_view Key, std::u16string_view Value)
     if (FindLineEnd(Value, 0) == std::u16string_view::npos) {
         SB.append(static_cast<std::size_t>(2 * Ind), u' ');
         SB += u'[';
-        Put(Key);
+        FText.Put(Key);
         SB += u']';
-        Put(Value);
+        FText.Put(Value);
         SB += u"[end]\r\n";
         return;
     }
     SB.append(static_cast<std::size_t>(2 * Ind), u' ');
     SB += u'[';
-    Put(Key);
+    FText.Put(Key);
     SB += u"]\r\n";
     // CR LF and lone CR count as one line end, as in the reader.
     std::size_t i = 0;
@@ -497,7 +474,7 @@ void TP2Writer::WriteItems(const std::vector<std::unique_ptr<TGaebItem>>& Items)
                 WriteHinweis(*item);
             break;
         }
-        FlushSome();
+        FText.FlushSome();
     }
 }
 

@@ -7,6 +7,7 @@
 #include "model/GaebModel.h"
 #include "read/P2Node.h"
 #include "write/GaebWriter.h"
+#include "write/WriterText.h"
 
 #include <functional>
 #include <initializer_list>
@@ -28,11 +29,6 @@ private:
     using TNames = std::initializer_list<std::string_view>; // names in the source tree, ASCII
 
     void Run(const TGaebDoc& ADoc, TGaebWriteMode AMode, const TDateTime& AStamp);
-    // Moves what SB holds into FOut once it is large, when encoding.
-    void FlushSome();
-    // Appends Text to SB, or when encoding and Text is large, straight to FOut.
-    void Put(std::u16string_view Text);
-    static constexpr std::size_t kPiece = 1 << 16; // UTF-16 units encoded at a time
 
     void WriteLine(std::u16string_view Text);
     void BeginBlock(std::u16string_view Name);
@@ -63,8 +59,8 @@ private:
     void WritePrices(const TGaebItem& Item);
     void WriteHinweis(const TGaebItem& Item);
 
-    std::u16string SB;
-    TCp1252Out* FOut = nullptr; // where SB goes piece by piece, when encoding
+    TWriterText FText;
+    std::u16string& SB = FText.Text; // the text being built
     std::u16string FKey, FValue; // a copied key, decoded; kept for their room
     int Ind = 0;
     const TGaebDoc* Doc = nullptr;

@@ -123,72 +123,49 @@ TXmlPhaseRules RulesFor(std::u16string_view Phase)
 
 std::u16string TXmlWriter::Execute(const TGaebDoc& ADoc, TGaebWriteMode AMode, const TDateTime& AStamp)
 {
-    ToUtf8 = false;
-    SB.clear();
-    SB.reserve(EstimateWrittenSize(ADoc));
+    FText.Keep(EstimateWrittenSize(ADoc));
     Run(ADoc, AMode, AStamp);
     return std::move(SB);
 }
 
 TBytes TXmlWriter::ExecuteUtf8(const TGaebDoc& ADoc, TGaebWriteMode AMode, const TDateTime& AStamp)
 {
-    ToUtf8 = true;
-    SB.clear();
     Out.clear();
     Out.reserve(EstimateWrittenSize(ADoc));
+    FText.Encode([this](std::u16string_view Piece) { AppendU16AsUtf8(Out, Piece); });
     Run(ADoc, AMode, AStamp);
-    AppendU16AsUtf8(Out, SB);
-    SB.clear();
+    FText.Flush();
+    FText.Keep(0);
     return std::move(Out);
-}
-
-void TXmlWriter::Emit(std::u16string_view Text)
-{
-    if (!ToUtf8 || Text.size() < kPiece) {
-        SB += Text;
-        return;
-    }
-    AppendU16AsUtf8(Out, SB);
-    SB.clear();
-    AppendU16AsUtf8(Out, Text);
 }
 
 void TXmlWriter::EmitRaw(const TGaebItem& Item, std::u16string (*Text)(const TGaebItem&),
     void (*AppendUtf8)(std::string&, const TGaebItem&))
 {
-    if (!ToUtf8) {
+    if (!FText.Encoding()) {
         SB += Text(Item);
         return;
     }
-    AppendU16AsUtf8(Out, SB);
-    SB.clear();
+    FText.Flush();
     AppendUtf8(Out, Item);
 }
 
 void TXmlWriter::EmitEscaped(std::u16string_view Text)
 {
-    if (!ToUtf8) {
+    if (!FText.Encoding()) {
         AppendXmlEscaped(SB, Text);
         return;
     }
     // A value may be as long as the file: it is escaped and encoded in pieces,
     // each ending where a character ends.
     while (!Text.empty()) {
-        std::size_t n = std::min(Text.size(), kPiece);
+        std::size_t n = std::min(Text.size(), TWriterText::kPiece);
         if (n < Text.size() && Text[n - 1] >= 0xD800 && Text[n - 1] <= 0xDBFF)
             --n;
         AppendXmlEscaped(SB, Text.substr(0, n));
         Text.remove_prefix(n);
-        FlushSome();
+        FText.FlushSome();
     }
-}
-
-void TXmlWriter::FlushSome()
-{
-    if (!ToUtf8 || SB.size() < kPiece)
-        return;
-    AppendU16AsUtf8(Out, SB);
-    SB.clear();
 }
 
 void TXmlWriter::Run(const TGaebDoc& ADoc, TGaebWriteMode AMode, const TDateTime& AStamp)
@@ -252,7 +229,7 @@ void TXmlWriter::EmitDescription(const TGaebItem& Item, bool Required)
                 Emit(u"<Description><CompleteText><DetailTxt><Text>");
             any = true;
             AppendParaMarkup(SB, p);
-            FlushSome();
+            FText.FlushSome();
         });
         if (any) {
             Emit(u"</Text></DetailTxt>");
@@ -531,7 +508,7 @@ void TXmlWriter::WriteItem(const TGaebItem& Item)
     if (Mode == wmSave && Rules.Texts)
         EmitDescription(Item, false);
     Emit(u"</Item>");
-    FlushSome();
+    FText.FlushSome();
 }
 
 void TXmlWriter::WriteRemark(const TGaebItem& Item)
@@ -542,7 +519,7 @@ void TXmlWriter::WriteRemark(const TGaebItem& Item)
     if (Rules.Texts)
         EmitDescription(Item, true);
     Emit(u"</Remark>");
-    FlushSome();
+    FText.FlushSome();
 }
 
 std::u16string WriteXmlText(const TGaebDoc& Doc, TGaebWriteMode Mode, const TDateTime& Stamp)

@@ -6,6 +6,7 @@
 
 #include "model/GaebModel.h"
 #include "write/GaebWriter.h"
+#include "write/WriterText.h"
 
 #include <string>
 #include <string_view>
@@ -38,16 +39,12 @@ public:
 
 private:
     void Run(const TGaebDoc& ADoc, TGaebWriteMode AMode, const TDateTime& AStamp);
-    void Emit(std::u16string_view Text);
+    void Emit(std::u16string_view Text) { FText.Put(Text); }
     // The stored markup of a text: Text gives it, AppendUtf8 writes it as UTF-8.
     void EmitRaw(const TGaebItem& Item, std::u16string (*Text)(const TGaebItem&),
         void (*AppendUtf8)(std::string&, const TGaebItem&));
     // Text with the escapes of XML character data.
     void EmitEscaped(std::u16string_view Text);
-    // Moves what SB holds into Out once it is large, when writing UTF-8.
-    // Called after a closing tag only, so no piece ends inside a surrogate pair.
-    void FlushSome();
-    static constexpr std::size_t kPiece = 1 << 16; // UTF-16 units encoded at a time
     void EmitElem(std::u16string_view Name, std::u16string_view Value);
     std::u16string NewId(char16_t Prefix);
     // Long and short text; Required for remarks, else left out when both are
@@ -66,9 +63,9 @@ private:
     void WriteRemark(const TGaebItem& Item);
     void WriteTotals(double Value);
 
-    std::u16string SB;
-    bool ToUtf8 = false;
-    TBytes Out; // the UTF-8 written so far, when ToUtf8
+    TWriterText FText;
+    std::u16string& SB = FText.Text; // the text being built
+    TBytes Out; // the UTF-8 written so far, when encoding
     const TGaebDoc* Doc = nullptr;
     TGaebWriteMode Mode = wmSave;
     TDateTime Stamp;          // date and time of writing
