@@ -11,6 +11,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace {
@@ -22,7 +23,8 @@ public:
     TFileDialogResult ShowFileDialog(const TFileDialogRequest&) override { return {}; }
     bool RunBieterDialog(TBieterForm&) override { return false; }
     void ShowAbout(const TAboutInfo&) override {}
-    void ShellOpen(const std::string&) override {}
+    std::optional<std::u16string> AskText(const TTextRequest&) override { return std::nullopt; }
+    bool ShellOpen(const std::string&) override { return true; }
     void ShowInFolder(const std::string&) override {}
     void CloseWindow() override {}
     TDateTime Now() override { return {2026, 12, 13, 10, 0, 0}; }

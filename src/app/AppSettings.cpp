@@ -21,6 +21,49 @@ namespace {
 constexpr std::u16string_view kBieter = u"Bieter";
 constexpr std::u16string_view kAngebot = u"Angebot";
 constexpr std::u16string_view kAllgemein = u"Allgemein";
+constexpr std::u16string_view kZuletzt = u"Zuletzt";
+constexpr std::u16string_view kFenster = u"Fenster";
+
+std::u16string RecentKey(std::size_t I)
+{
+    return u"Datei" + Utf8ToU16(std::to_string(I + 1));
+}
+
+int ReadInt(const TIniFile& Ini, std::u16string_view Section, std::u16string_view Key)
+{
+    const std::string text = U16ToUtf8(Ini.Read(Section, Key));
+    int v = 0;
+    const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+    return ec == std::errc() && ptr == text.data() + text.size() && v > 0 ? v : 0;
+}
+
+std::u16string IntList(const std::vector<int>& Values)
+{
+    std::string out;
+    for (int v : Values)
+        out += (out.empty() ? "" : ",") + std::to_string(v);
+    return Utf8ToU16(out);
+}
+
+// "96,520,100": positive numbers only; anything else gives an empty list.
+std::vector<int> ParseIntList(const std::u16string& Text)
+{
+    std::vector<int> out;
+    const std::string s = U16ToUtf8(Text);
+    std::size_t at = 0;
+    while (at < s.size()) {
+        std::size_t end = s.find(',', at);
+        if (end == std::string::npos)
+            end = s.size();
+        int v = 0;
+        const auto [ptr, ec] = std::from_chars(s.data() + at, s.data() + end, v);
+        if (ec != std::errc() || ptr != s.data() + end || v <= 0)
+            return {};
+        out.push_back(v);
+        at = end + 1;
+    }
+    return out;
+}
 
 // The folder that holds per-user settings of programs.
 std::filesystem::path UserConfigRoot()
@@ -76,6 +119,22 @@ void TAppSettings::Load()
     double rate = 0;
     UStSatz = ParseInvariantNumber(ini.Read(kAngebot, u"UStSatz", u"19"), rate) ? rate : 19;
     LastDir = U16ToUtf8(ini.Read(kAllgemein, u"LetzterOrdner"));
+    RecentFiles.clear();
+    for (std::size_t i = 0; i < MaxRecentFiles; ++i)
+        if (const std::u16string f = ini.Read(kZuletzt, RecentKey(i)); !f.empty())
+            RecentFiles.push_back(U16ToUtf8(f));
+    WindowWidth = ReadInt(ini, kFenster, u"Breite");
+    WindowHeight = ReadInt(ini, kFenster, u"Hoehe");
+    DetailHeight = ReadInt(ini, kFenster, u"Detailhoehe");
+    ColumnWidths = ParseIntList(ini.Read(kFenster, u"Spalten"));
+}
+
+void TAppSettings::AddRecentFile(const std::string& Path)
+{
+    std::erase(RecentFiles, Path);
+    RecentFiles.insert(RecentFiles.begin(), Path);
+    if (RecentFiles.size() > MaxRecentFiles)
+        RecentFiles.resize(MaxRecentFiles);
 }
 
 void TAppSettings::Save()
@@ -90,6 +149,17 @@ void TAppSettings::Save()
     ini.Write(kBieter, u"Ort", BieterOrt);
     ini.Write(kAngebot, u"UStSatz", RateText(UStSatz));
     ini.Write(kAllgemein, u"LetzterOrdner", Utf8ToU16(LastDir));
+    for (std::size_t i = 0; i < MaxRecentFiles; ++i)
+        if (i < RecentFiles.size() || ini.HasKey(kZuletzt, RecentKey(i)))
+            ini.Write(kZuletzt, RecentKey(i), i < RecentFiles.size() ? Utf8ToU16(RecentFiles[i]) : std::u16string());
+    if (WindowWidth > 0 && WindowHeight > 0) {
+        ini.Write(kFenster, u"Breite", Utf8ToU16(std::to_string(WindowWidth)));
+        ini.Write(kFenster, u"Hoehe", Utf8ToU16(std::to_string(WindowHeight)));
+    }
+    if (DetailHeight > 0)
+        ini.Write(kFenster, u"Detailhoehe", Utf8ToU16(std::to_string(DetailHeight)));
+    if (!ColumnWidths.empty())
+        ini.Write(kFenster, u"Spalten", IntList(ColumnWidths));
     WriteFileAtomic(FFileName, ini.Text());
 }
 

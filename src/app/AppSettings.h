@@ -1,11 +1,13 @@
 #pragma once
 
 // The program's own state between runs: the bidder's company details, the VAT
-// rate and the folder of the last opened file, kept in one INI file
+// rate, the folder last used, the files last opened and the window's size,
+// kept in one INI file
 // ("BrisoltEditor.ini", UTF-8) in the user's settings folder. Sections and keys
 // the program does not know stay in the file when it is written.
 
 #include <string>
+#include <vector>
 
 class TAppSettings {
 public:
@@ -33,6 +35,17 @@ public:
     std::u16string BieterOrt;
     double UStSatz = 19;
     std::string LastDir; // with a trailing path separator; UTF-8
+    // "Zuletzt geöffnet": full paths (UTF-8), newest first.
+    static constexpr std::size_t MaxRecentFiles = 8;
+    std::vector<std::string> RecentFiles;
+    // Puts Path first in RecentFiles (once), keeping at most MaxRecentFiles.
+    void AddRecentFile(const std::string& Path);
+
+    // The window as the user left it; 0 or empty: as the window lays itself out.
+    int WindowWidth = 0;
+    int WindowHeight = 0;
+    int DetailHeight = 0;            // height of the detail pane below the splitter
+    std::vector<int> ColumnWidths;   // the table's six columns
 
 private:
     std::string FFileName;

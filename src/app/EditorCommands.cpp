@@ -7,6 +7,8 @@
 #include "app/EditorText.h"
 #include "model/FileSystem.h"
 #include "model/NumberFormat.h"
+#include "model/OzIndex.h"
+#include "model/Version.h"
 #include "pdf/GaebPdf.h"
 #include "read/GaebCodepage.h"
 #include "read/GaebReader.h"
@@ -15,10 +17,6 @@
 #include "write/PriceCsv.h"
 
 #include <filesystem>
-
-#ifndef BRISOLT_VERSION
-#define BRISOLT_VERSION "0"
-#endif
 
 namespace {
 
@@ -94,6 +92,8 @@ std::string TEditorCore::AskSaveName(TFileDialogRequest Request, const std::u16s
 
 bool TEditorCore::ConfirmDiscard()
 {
+    if (!CommitOpenCell())
+        return false;
     if (!Doc || !FModified)
         return true;
     const std::u16string text = u"Die Änderungen an \u201E" + FileNamePart(FSourceFile) +
@@ -120,12 +120,41 @@ bool TEditorCore::OpenFile(const std::string& AFileName)
         ShowError(u"Die Datei konnte nicht gelesen werden:", e);
         return false;
     }
-    const std::vector<std::u16string> warnings = doc->LoadWarnings;
+    std::vector<std::u16string> warnings = doc->LoadWarnings;
+    for (std::u16string& line : DuplicateOZLines(DuplicateOZs(*doc)))
+        warnings.push_back(std::move(line));
     SetDocument(std::move(doc), path);
-    FSettings.LastDir = FolderOf(path);
-    SaveSettings();
+    FSettings.AddRecentFile(path);
+    RememberFolder(path);
     ShowWarnings(u"Die Datei wurde geöffnet, aber nicht alles konnte gelesen werden:", warnings);
     return true;
+}
+
+void TEditorCore::RememberFolder(const std::string& Path)
+{
+    FSettings.LastDir = FolderOf(Path);
+    SaveSettings();
+}
+
+std::vector<TRecentFile> TEditorCore::RecentFiles() const
+{
+    std::vector<TRecentFile> out;
+    for (const std::string& path : FSettings.RecentFiles)
+        out.push_back({path, FileExists(path)});
+    return out;
+}
+
+void TEditorCore::OpenRecent(int Index)
+{
+    if (Index < 0 || static_cast<std::size_t>(Index) >= FSettings.RecentFiles.size() || !ConfirmDiscard())
+        return;
+    const std::string path = FSettings.RecentFiles[static_cast<std::size_t>(Index)];
+    if (!FileExists(path)) {
+        Host.ShowMessage({TDlgType::Warning, u"Die Datei \u201E" + Utf8ToU16(path) + u"\u201C gibt es nicht mehr.", kOK,
+            TDlgButton::OK});
+        return;
+    }
+    OpenFile(path);
 }
 
 void TEditorCore::CmdOpen()
@@ -169,13 +198,14 @@ bool TEditorCore::SaveTo(const std::string& AFileName)
     FSaveFile = AFileName;
     FUndo.MarkSaved();
     SetModified(false);
+    RememberFolder(AFileName);
     ShowWarnings(u"Die Datei wurde gespeichert, aber nicht alles ließ sich darin schreiben:", losses);
     return true;
 }
 
 void TEditorCore::CmdSave()
 {
-    if (!Doc)
+    if (!Doc || !CommitOpenCell())
         return;
     if (!FSaveFile.empty())
         SaveTo(FSaveFile);
@@ -185,7 +215,7 @@ void TEditorCore::CmdSave()
 
 void TEditorCore::CmdSaveAs()
 {
-    if (!Doc)
+    if (!Doc || !CommitOpenCell())
         return;
     const std::u16string phase = Doc->DP.empty() || Doc->DP == u"84" ? std::u16string(u"83") : Doc->DP;
     TFileDialogRequest r;
@@ -201,7 +231,7 @@ void TEditorCore::CmdSaveAs()
 
 void TEditorCore::CmdPdf()
 {
-    if (!Doc)
+    if (!Doc || !CommitOpenCell())
         return;
     TFileDialogRequest r;
     r.Title = u"PDF speichern unter";
@@ -212,14 +242,26 @@ void TEditorCore::CmdPdf()
     if (name.empty())
         return;
     std::vector<std::u16string> warnings;
+    int pages = 0;
     try {
-        CreateLvPdf(*Doc, name, FileNamePart(FSourceFile), true, Host.Now(), &warnings);
+        pages = CreateLvPdf(*Doc, name, FileNamePart(FSourceFile), true, Host.Now(), &warnings);
     } catch (const std::exception& e) {
         ShowError(u"Das PDF konnte nicht erstellt werden:", e);
         return;
     }
+    RememberFolder(name);
     ShowWarnings(u"Das PDF wurde erstellt, aber nicht alles konnte gedruckt werden:", warnings);
-    Host.ShellOpen(name);
+    const bool opened = Host.ShellOpen(name);
+    std::u16string text = u"Das PDF wurde erstellt:\r\n" + Utf8ToU16(name) + u"\r\n\r\n" + CountText(pages) +
+                          (pages == 1 ? u" Seite" : u" Seiten");
+    if (!Doc->HasPrices())
+        text += u", mit ausfüllbaren Preisfeldern";
+    if (!opened)
+        text += u"\r\n\r\nEs ließ sich kein Programm zum Anzeigen von PDF-Dateien starten.";
+    text += u"\r\n\r\nOrdner anzeigen?";
+    if (Host.ShowMessage({opened ? TDlgType::Information : TDlgType::Warning, text,
+            {TDlgButton::Yes, TDlgButton::No}, TDlgButton::No}) == TDlgButton::Yes)
+        Host.ShowInFolder(name);
 }
 
 void TEditorCore::CmdBidder()
@@ -238,13 +280,23 @@ void TEditorCore::CopyBidder()
 
 void TEditorCore::CmdExport()
 {
-    if (!HasDocumentOrSay())
+    if (!HasDocumentOrSay() || !CommitOpenCell())
         return;
     if (FSettings.BieterName1.empty() &&
         !TBieterForm::Execute(Host, FSettings, u"Bitte geben Sie Ihre Firmendaten für die Angebotsdatei an."))
         return;
+    if (const std::vector<TDuplicateOZ> dups = DuplicateOZs(*Doc); !dups.empty()) {
+        std::u16string question = u"Das LV hat doppelte Ordnungszahlen; der Auftraggeber kann die Preise dieser "
+                                  u"Positionen nicht sicher zuordnen:";
+        for (const std::u16string& line : DuplicateOZLines(dups))
+            question += u"\r\n" + line;
+        question += u"\r\n\r\nTrotzdem exportieren?";
+        if (Host.ShowMessage({TDlgType::Warning, question, {TDlgButton::Yes, TDlgButton::No}, TDlgButton::No}) !=
+            TDlgButton::Yes)
+            return;
+    }
     if (const int n = CountPositionsWithoutEP(*Doc); n > 0) {
-        const std::u16string question = IntText(n) + u" Positionen haben noch keinen Einheitspreis. Trotzdem exportieren?";
+        const std::u16string question = CountText(n) + u" Positionen haben noch keinen Einheitspreis. Trotzdem exportieren?";
         if (Host.ShowMessage({TDlgType::Warning, question, {TDlgButton::Yes, TDlgButton::No}, TDlgButton::No}) !=
             TDlgButton::Yes)
             return;
@@ -265,6 +317,7 @@ void TEditorCore::CmdExport()
         ShowError(u"Die Angebotsdatei konnte nicht geschrieben werden:", e);
         return;
     }
+    RememberFolder(name);
     ShowWarnings(u"Die Angebotsdatei wurde geschrieben, aber nicht alles ließ sich darin schreiben:", losses);
     const std::u16string text = u"Die Angebotsdatei wurde erstellt:\r\n" + Utf8ToU16(name) +
                                 u"\r\n\r\nAngebotssumme netto: " + FormatGrouped(Doc->Total(), 2) +
@@ -279,7 +332,7 @@ void TEditorCore::CmdAbout()
     TAboutInfo about;
     about.Title = u"Über Brisolt Editor";
     about.Program = ProgramName;
-    about.Version = Utf8ToU16(BRISOLT_VERSION);
+    about.Version = ProgramVersion();
     about.Description = u"Liest Ausschreibungen im GAEB-Format (GAEB 2000 und GAEB DA XML), nimmt Einheitspreise auf, "
                         u"schreibt das Angebot (DA 84) und druckt das LV als PDF.";
     about.Licences = u"Qt 6 – GNU LGPL 3\r\n"
@@ -315,7 +368,7 @@ bool TEditorCore::FormCloseQuery()
 
 void TEditorCore::CmdExportPriceCsv()
 {
-    if (!HasDocumentOrSay())
+    if (!HasDocumentOrSay() || !CommitOpenCell())
         return;
     TFileDialogRequest r;
     r.Title = u"Preisvorlage exportieren";
@@ -331,13 +384,14 @@ void TEditorCore::CmdExportPriceCsv()
         ShowError(u"Die Preisvorlage konnte nicht geschrieben werden:", e);
         return;
     }
+    RememberFolder(name);
     Host.ShowMessage({TDlgType::Information, u"Die Preisvorlage wurde erstellt:\r\n" + Utf8ToU16(name), kOK,
         TDlgButton::OK});
 }
 
 void TEditorCore::CmdImportPriceCsv()
 {
-    if (!HasDocumentOrSay())
+    if (!HasDocumentOrSay() || !CommitOpenCell())
         return;
     TFileDialogRequest r;
     r.Title = u"Preise importieren";
@@ -358,10 +412,17 @@ void TEditorCore::CmdImportPriceCsv()
     TUndoStep step;
     step.Kind = TUndoStep::usEdit;
     step.Name = u"Preise importieren";
+    long long set = 0, changed = 0, cleared = 0;
     for (const TPriceFields& b : before) {
         TGaebItem& item = *b.Item;
         if (item.EP == b.EP && item.HasEP == b.HasEP && item.HasGP == b.HasGP)
             continue;
+        if (!item.HasEP)
+            cleared += b.HasEP ? 1 : 0;
+        else if (!b.HasEP)
+            ++set;
+        else if (item.EP != b.EP)
+            ++changed;
         TItemEditState after = TItemEditState::Of(item);
         TItemEditState old = after;
         old.EP = b.EP;
@@ -369,14 +430,17 @@ void TEditorCore::CmdImportPriceCsv()
         old.HasGP = b.HasGP;
         step.Changes.push_back({&item, std::move(old), std::move(after)});
     }
-    const auto prices = static_cast<long long>(step.Changes.size());
-    if (prices > 0) {
+    if (!step.Changes.empty()) {
         FUndo.Push(std::move(step));
         SetModified(true);
         RefreshRows();
         ShowDetail(FCurrent);
         UpdateUndoView();
     }
-    Host.ShowMessage({TDlgType::Information, IntText(prices) + u" Einheitspreise übernommen",
-        kOK, TDlgButton::OK});
+    std::u16string text = CountText(set) + (set == 1 ? u" Einheitspreis neu gesetzt, " : u" Einheitspreise neu gesetzt, ") +
+                          CountText(changed) + u" geändert, " + CountText(cleared) + u" gelöscht.";
+    if (const int open = CountPositionsWithoutEP(*Doc); open > 0)
+        text += u"\r\n" + CountText(open) + (open == 1 ? u" Position hat" : u" Positionen haben") +
+                u" noch keinen Einheitspreis.";
+    Host.ShowMessage({TDlgType::Information, text, kOK, TDlgButton::OK});
 }

@@ -50,6 +50,7 @@ void TEditorCore::SetDocument(std::unique_ptr<TGaebDoc> ADoc, const std::string&
     FCurrent = nullptr;
     Rows.clear();
     FUndo.Clear();
+    CellEditorClosed();
     FVorbItem.reset();
     Doc = std::move(ADoc);
     Doc->UStSatz = FSettings.UStSatz;
@@ -61,7 +62,12 @@ void TEditorCore::SetDocument(std::unique_ptr<TGaebDoc> ADoc, const std::string&
         FVorbItem->Langtext = Doc->Vorbemerkungen;
     }
     FView.lblOpenVisible = false;
+    // Another LV starts at its top, on the first price to fill in.
+    FView.SelectedRow = -1;
     RebuildRows(nullptr);
+    if (const int firstPrice = NextEditableRow(lcEP, -1); firstPrice >= 0)
+        GridSelectCell(lcEP, firstPrice);
+    ++FView.FocusGrid;
     SetModified(false);
     UpdateTotals();
     UpdateUndoView();
@@ -192,7 +198,7 @@ void TEditorCore::ShowDetail(TGaebItem* AItem)
     std::u16string info;
     switch (AItem->Kind) {
     case gkBereich:
-        info = u"Titel mit " + IntText(static_cast<long long>(AItem->Children.size())) + u" Einträgen";
+        info = u"Titel mit " + CountText(static_cast<long long>(AItem->Children.size())) + u" Einträgen";
         break;
     case gkPosition:
         if (AItem->HasMenge)
@@ -232,7 +238,7 @@ void TEditorCore::UpdateTotals()
     FView.lblUSt = u"% = " + FormatGrouped(vat, 2) + u" €";
     FView.lblBrutto = u"Brutto: " + FormatGrouped(net + vat, 2) + u" €";
     if (const int n = CountPositionsWithoutEP(*Doc); n > 0)
-        FView.lblBrutto += u"   (" + IntText(n) + u" ohne EP)";
+        FView.lblBrutto += u"   (" + CountText(n) + u" ohne EP)";
 }
 
 void TEditorCore::SetModified(bool Value)
@@ -260,7 +266,7 @@ void TEditorCore::UStChange(std::u16string_view AText)
 {
     FView.edtUSt = AText;
     double v = 0;
-    if (!ParseUserNumber(AText, v) || v < 0 || v >= 100)
+    if (!ParseUserNumber(AText, unPercent, v) || v >= 100)
         return;
     FSettings.UStSatz = v;
     SaveSettings();
@@ -290,13 +296,14 @@ std::u16string TEditorCore::LangtextToMemo(const TRichText& Paras)
     return out;
 }
 
-bool TEditorCore::ParseUserNumber(std::u16string_view S, double& V)
+bool TEditorCore::ParseUserNumber(std::u16string_view S, TUserNumberKind Kind, double& V, std::u16string* Why)
 {
-    std::u16string t;
-    for (char16_t c : TrimView(S))
-        if (c != u' ' && c != u'\u20AC' && c != u'\u00A0')
-            t += c;
-    return ParseGaebNumber(t, V);
+    std::string why;
+    if (ParseStrictNumber(S, Kind, V, why))
+        return true;
+    if (Why)
+        *Why = Utf8ToU16(why);
+    return false;
 }
 
 void TEditorCore::GridSelectCell(int ACol, int ARow)

@@ -11,6 +11,7 @@
 #include "app/UndoStack.h"
 #include "model/GaebModel.h"
 #include "model/LvCells.h"
+#include "model/UserNumber.h"
 
 #include <cstdint>
 #include <memory>
@@ -59,6 +60,21 @@ struct TEditorView {
     std::uint64_t RowsVersion = 0;
     std::uint64_t CellsVersion = 0;
     std::u16string FindStatus; // "Nicht gefunden" after a search without a hit
+    // Why the text of the open cell editor was refused; the editor stays open
+    // with it. Empty while there is nothing to say.
+    std::u16string CellError;
+    // The core holds an open cell editor (its text not yet committed). When
+    // the core commits it before a command, this turns false and the window
+    // closes its editor without committing again.
+    bool CellEditing = false;
+    // Bumped when the keyboard belongs in the table (a document was opened).
+    std::uint64_t FocusGrid = 0;
+};
+
+// A file of the "Zuletzt geöffnet" list.
+struct TRecentFile {
+    std::string Path; // UTF-8
+    bool Exists = false;
 };
 
 class TEditorCore {
@@ -96,12 +112,29 @@ public:
     void SetModified(bool Value);
     void UpdateTitle();
     static std::u16string LangtextToMemo(const TRichText& Paras);
-    static bool ParseUserNumber(std::u16string_view S, double& V);
+    // A number typed into a cell or the VAT box, read by the strict rules of
+    // ParseStrictNumber; Why (when given) receives the reason of a refusal.
+    static bool ParseUserNumber(std::u16string_view S, TUserNumberKind Kind, double& V, std::u16string* Why = nullptr);
 
     // --- Events of the window ---
     void GridSelectCell(int ACol, int ARow);
-    // A committed cell edit with the editor's text.
-    void GridEditingDone(int ACol, int ARow, std::u16string_view AText);
+    // A committed cell edit with the editor's text. False when the text is
+    // refused: nothing changes, View().CellError says why and the cell editor
+    // stays open with the text (Esc cancels it).
+    bool GridEditingDone(int ACol, int ARow, std::u16string_view AText);
+    // The table's cell editor opened on a cell, its text changed, or it was
+    // closed without committing (Esc).
+    void CellEditorOpened(int ACol, int ARow);
+    void CellEditorChanged(std::u16string_view AText);
+    void CellEditorClosed();
+    // Commits the open cell editor before a command reads or discards the
+    // document. False when its text is refused: the command then stops, the
+    // editor stays open, and the reason is shown.
+    bool CommitOpenCell();
+    // Entf or Backspace on a cell: removes its value (a price, a quantity, a
+    // unit, a short text) as one undoable step; nothing on cells that cannot
+    // be edited, are empty, or have no empty value (OZ).
+    void ClearCell(int ACol, int ARow);
     // Every change of the long-text editor with its whole text.
     void MemoChange(std::u16string_view AText);
     // The VAT rate box was committed with this text.
@@ -144,6 +177,9 @@ public:
     void CmdAbout();
     void CmdExit();
     void CmdExportPriceCsv();
+    // The "Zuletzt geöffnet" list, newest first; missing files marked.
+    std::vector<TRecentFile> RecentFiles() const;
+    void OpenRecent(int Index);
     void CmdImportPriceCsv();
     void CopyBidder();
     static std::u16string GaebFilePatterns();
@@ -181,6 +217,20 @@ private:
     // Puts a new item into Parent's list at Index as one undoable step and selects it.
     void InsertNew(std::unique_ptr<TGaebItem> AItem, TGaebItem* Parent, std::size_t Index, std::u16string_view StepName);
     void SaveSettings();
+    // Puts the folder of a file just opened, saved or exported into the settings.
+    void RememberFolder(const std::string& Path);
+    // The OZ a new item gets in List at Index: the next free number after the
+    // preceding sibling of its kind, below the following one; asks the user
+    // when no number fits. Empty when the user cancels.
+    std::u16string NewItemOZ(std::vector<std::unique_ptr<TGaebItem>>& List, std::size_t Index, TGaebItem* Parent,
+                             TGaebItemKind Kind);
+    bool CellTextRefused(std::u16string Why);
+    struct TOpenCell {
+        bool Open = false;
+        int Col = 0;
+        int Row = 0;
+        std::u16string Text;
+    } FOpenCell;
     void AfterUndoChange(const TUndoStep& Step, bool Redone);
     void UpdateUndoView();
 };

@@ -6,6 +6,7 @@
 
 #include "model/Clock.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,13 @@ struct TFileDialogResult {
     int SelectedFilter = 0; // the filter entry selected when the user confirmed
 };
 
+// A question answered by one line of text.
+struct TTextRequest {
+    std::u16string Title;
+    std::u16string Prompt; // line breaks are CR LF
+    std::u16string Text;   // proposed answer
+};
+
 struct TAboutInfo {
     std::u16string Title;   // "Über Brisolt Editor"
     std::u16string Program; // "Brisolt Editor"
@@ -68,13 +76,16 @@ public:
 
     virtual TDlgButton ShowMessage(const TMessageRequest& Request) = 0;
     virtual TFileDialogResult ShowFileDialog(const TFileDialogRequest& Request) = 0;
+    // Asks for one line of text; nullopt when the user cancels.
+    virtual std::optional<std::u16string> AskText(const TTextRequest& Request) = 0;
     // Shows the bidder dialog modally over Form; the dialog's "Übernehmen"
     // calls Form.OkClick. Answers true when the dialog closed with OK, the
     // user's texts then in Form.Texts.
     virtual bool RunBieterDialog(TBieterForm& Form) = 0;
     virtual void ShowAbout(const TAboutInfo& About) = 0;
-    // Opens the file with the desktop's program for it; the result is ignored.
-    virtual void ShellOpen(const std::string& Path) = 0;
+    // Opens the file with the desktop's program for it; false when no program
+    // could be started for it.
+    virtual bool ShellOpen(const std::string& Path) = 0;
     // Shows the file selected in its folder; the result is ignored.
     virtual void ShowInFolder(const std::string& Path) = 0;
     // Asks the window to close (which passes through the editor's close query).

@@ -89,6 +89,8 @@ TUndoStep* TUndoStack::OpenEditOf(const TGaebItem* Item, std::u16string_view Nam
     if (last.Kind != TUndoStep::usEdit || last.Changes.size() != 1 || last.Changes[0].Item != Item ||
         last.Name != Name)
         return nullptr;
+    // The step is about to hold one more change: the document it leaves is a new state.
+    last.Id = FNextId++;
     return &last;
 }
 

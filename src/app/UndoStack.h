@@ -57,8 +57,13 @@ public:
 
     // The state of the document: 0 for the state at Clear, else the Id of the last step done.
     std::uint64_t StateId() const { return FDone.empty() ? FBaseId : FDone.back().Id; }
-    // Remembers the current state as the saved one.
-    void MarkSaved() { FSavedId = StateId(); }
+    // Remembers the current state as the saved one. Typing after a save starts
+    // a step of its own, so undoing it comes back to exactly the saved state.
+    void MarkSaved()
+    {
+        FSavedId = StateId();
+        FBurstOpen = false;
+    }
     bool AtSavedState() const { return StateId() == FSavedId; }
 
 private:

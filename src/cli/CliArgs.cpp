@@ -1,10 +1,9 @@
 #include "CliArgs.h"
 
-#include <algorithm>
+#include "model/Version.h"
+#include "read/GaebCodepage.h"
 
-#ifndef BRISOLT_VERSION
-#define BRISOLT_VERSION "0.1"
-#endif
+#include <algorithm>
 
 namespace {
 
@@ -340,5 +339,5 @@ std::string HelpText(const std::string& Command)
 
 std::string VersionText()
 {
-    return std::string("brisolt ") + BRISOLT_VERSION + "\n";
+    return "brisolt " + U16ToUtf8(ProgramVersion()) + "\n";
 }

@@ -1,6 +1,9 @@
 #include "gui/FrmEditor.h"
 
+#include "app/AppSettings.h"
 #include "app/EditorCore.h"
+#include "gui/CommandKeys.h"
+#include "gui/FlowLayout.h"
 #include "gui/LvTableModel.h"
 #include "gui/LvTableView.h"
 #include "gui/QtEditorHost.h"
@@ -12,6 +15,7 @@
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -128,7 +132,7 @@ std::vector<std::string> LocalFiles(const QMimeData* Data)
 
 TFrmEditor::TFrmEditor(TAppSettings& ASettings, std::vector<std::string> AArgs, TQtEditorHost* AHost,
                        QWidget* AParent)
-    : QMainWindow(AParent), FArgs(std::move(AArgs))
+    : QMainWindow(AParent), FSettings(ASettings), FArgs(std::move(AArgs))
 {
     if (!AHost) {
         FOwnHost = std::make_unique<TQtEditorHost>(this);
@@ -140,6 +144,8 @@ TFrmEditor::TFrmEditor(TAppSettings& ASettings, std::vector<std::string> AArgs, 
 
     setWindowTitle(QStr(TEditorCore::ProgramName));
     resize(1220, 820);
+    if (ASettings.WindowWidth > 0 && ASettings.WindowHeight > 0)
+        resize(std::max(ASettings.WindowWidth, 400), std::max(ASettings.WindowHeight, 300));
     if (QScreen* s = screen()) {
         // On a screen smaller than the window (a notebook at scale 2) the
         // window fits the screen instead of reaching past its edges.
@@ -186,52 +192,80 @@ QAction* TFrmEditor::AddAction(QMenu* Menu, const QString& Text, const QKeySeque
 void TFrmEditor::BuildMenu()
 {
     TEditorCore& c = *FCore;
+    // Application shortcuts: they win over the line edits' own bindings (the
+    // VAT box must not swallow Ctrl+E), see eventFilter.
     QMenu* mFile = menuBar()->addMenu(QStringLiteral("&Datei"));
-    AddAction(mFile, QStringLiteral("Öffnen …"), QKeySequence(Qt::CTRL | Qt::Key_O), [&c] { c.CmdOpen(); });
-    AddAction(mFile, QStringLiteral("Speichern"), QKeySequence(Qt::CTRL | Qt::Key_S), [&c] { c.CmdSave(); });
-    AddAction(mFile, QStringLiteral("Speichern unter …"), {}, [&c] { c.CmdSaveAs(); });
+    miOpen = AddAction(mFile, QStringLiteral("Ö&ffnen …"), QKeySequence(Qt::CTRL | Qt::Key_O), [&c] { c.CmdOpen(); });
+    mnuRecent = mFile->addMenu(QStringLiteral("&Zuletzt geöffnet"));
+    connect(mnuRecent, &QMenu::aboutToShow, this, [this] { FillRecentMenu(); });
+    miSave = AddAction(mFile, QStringLiteral("&Speichern"), QKeySequence(Qt::CTRL | Qt::Key_S), [&c] { c.CmdSave(); });
+    AddAction(mFile, QStringLiteral("Speichern &unter …"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S),
+              [&c] { c.CmdSaveAs(); });
     mFile->addSeparator();
-    AddAction(mFile, QStringLiteral("Angebot exportieren (DA 84) …"), QKeySequence(Qt::CTRL | Qt::Key_E),
-              [&c] { c.CmdExport(); });
-    AddAction(mFile, QStringLiteral("PDF erstellen …"), QKeySequence(Qt::CTRL | Qt::Key_P), [&c] { c.CmdPdf(); });
+    miExport = AddAction(mFile, QStringLiteral("Angebot e&xportieren (DA 84) …"), QKeySequence(Qt::CTRL | Qt::Key_E),
+                         [&c] { c.CmdExport(); });
+    miPdf = AddAction(mFile, QStringLiteral("&PDF erstellen …"), QKeySequence(Qt::CTRL | Qt::Key_P), [&c] { c.CmdPdf(); });
     mFile->addSeparator();
-    AddAction(mFile, QStringLiteral("Preisvorlage exportieren (CSV) …"), {}, [&c] { c.CmdExportPriceCsv(); });
-    AddAction(mFile, QStringLiteral("Preise importieren (CSV) …"), {}, [&c] { c.CmdImportPriceCsv(); });
+    AddAction(mFile, QStringLiteral("Preisvorlage exportieren (&CSV) …"), {}, [&c] { c.CmdExportPriceCsv(); });
+    AddAction(mFile, QStringLiteral("Preise &importieren (CSV) …"), {}, [&c] { c.CmdImportPriceCsv(); });
     mFile->addSeparator();
-    AddAction(mFile, QStringLiteral("Beenden"), {}, [&c] { c.CmdExit(); });
+    AddAction(mFile, QStringLiteral("&Beenden"), QKeySequence(Qt::CTRL | Qt::Key_Q), [&c] { c.CmdExit(); });
 
     QMenu* mEdit = menuBar()->addMenu(QStringLiteral("&Bearbeiten"));
-    miUndo = AddAction(mEdit, QStringLiteral("Rückgängig"), QKeySequence(Qt::CTRL | Qt::Key_Z), [&c] { c.CmdUndo(); });
-    miRedo = AddAction(mEdit, QStringLiteral("Wiederholen"), QKeySequence(Qt::CTRL | Qt::Key_Y), [&c] { c.CmdRedo(); });
+    miUndo = AddAction(mEdit, QStringLiteral("&Rückgängig"), QKeySequence(Qt::CTRL | Qt::Key_Z), [&c] { c.CmdUndo(); });
+    miRedo = AddAction(mEdit, QStringLiteral("&Wiederholen"), QKeySequence(Qt::CTRL | Qt::Key_Y), [&c] { c.CmdRedo(); });
     miRedo->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
     mEdit->addSeparator();
-    miFind = mEdit->addAction(QStringLiteral("Suchen …"));
+    miFind = mEdit->addAction(QStringLiteral("&Suchen …"));
     miFind->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
     connect(miFind, &QAction::triggered, this, [this] { ShowFindBar(); });
-    QAction* findNext = mEdit->addAction(QStringLiteral("Weitersuchen"));
+    QAction* findNext = mEdit->addAction(QStringLiteral("W&eitersuchen"));
     findNext->setShortcut(QKeySequence(Qt::Key_F3));
     connect(findNext, &QAction::triggered, this, [this] { FindNext(true); });
-    QAction* findPrev = mEdit->addAction(QStringLiteral("Rückwärts suchen"));
+    QAction* findPrev = mEdit->addAction(QStringLiteral("Rückwärts su&chen"));
     findPrev->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F3));
     connect(findPrev, &QAction::triggered, this, [this] { FindNext(false); });
     mEdit->addSeparator();
     // The core sets the check mark (ApplyEditMode); the click only forwards.
-    miEdit = AddAction(mEdit, QStringLiteral("Bearbeitungsmodus"), QKeySequence(Qt::CTRL | Qt::Key_B),
+    miEdit = AddAction(mEdit, QStringLiteral("Bearbeitungs&modus"), QKeySequence(Qt::CTRL | Qt::Key_B),
                        [&c] { c.ToggleEditMode(); });
     miEdit->setCheckable(true);
     mEdit->addSeparator();
-    AddAction(mEdit, QStringLiteral("Neue Position"), {}, [&c] { c.NewPosition(); });
-    AddAction(mEdit, QStringLiteral("Neuer Titel"), {}, [&c] { c.NewTitle(); });
-    AddAction(mEdit, QStringLiteral("Löschen"), {}, [&c] { c.DeleteCurrent(); });
-    AddAction(mEdit, QStringLiteral("Nach oben"), {}, [&c] { c.MoveCurrent(-1); });
-    AddAction(mEdit, QStringLiteral("Nach unten"), {}, [&c] { c.MoveCurrent(+1); });
+    miNewPos = AddAction(mEdit, QStringLiteral("Neue &Position"), QKeySequence(Qt::Key_Insert), [&c] { c.NewPosition(); });
+    miNewTitle = AddAction(mEdit, QStringLiteral("Neuer &Titel"), {}, [&c] { c.NewTitle(); });
+    miDelete = AddAction(mEdit, QStringLiteral("&Löschen"), QKeySequence(Qt::CTRL | Qt::Key_Delete),
+                         [&c] { c.DeleteCurrent(); });
+    miUp = AddAction(mEdit, QStringLiteral("Nach &oben"), QKeySequence(Qt::ALT | Qt::Key_Up), [&c] { c.MoveCurrent(-1); });
+    miDown = AddAction(mEdit, QStringLiteral("Nach &unten"), QKeySequence(Qt::ALT | Qt::Key_Down),
+                       [&c] { c.MoveCurrent(+1); });
 
     QMenu* mBid = menuBar()->addMenu(QStringLiteral("&Angebot"));
-    AddAction(mBid, QStringLiteral("Bieterangaben …"), {}, [&c] { c.CmdBidder(); });
-    AddAction(mBid, QStringLiteral("Angebot exportieren (DA 84) …"), {}, [&c] { c.CmdExport(); });
+    miBidder = AddAction(mBid, QStringLiteral("&Bieterangaben …"), {}, [&c] { c.CmdBidder(); });
+    AddAction(mBid, QStringLiteral("Angebot e&xportieren (DA 84) …"), {}, [&c] { c.CmdExport(); });
 
     QMenu* mHelp = menuBar()->addMenu(QStringLiteral("&Hilfe"));
-    AddAction(mHelp, QStringLiteral("Über Brisolt Editor …"), {}, [&c] { c.CmdAbout(); });
+    AddAction(mHelp, QStringLiteral("Ü&ber Brisolt Editor …"), {}, [&c] { c.CmdAbout(); });
+}
+
+void TFrmEditor::FillRecentMenu()
+{
+    mnuRecent->clear();
+    const std::vector<TRecentFile> files = FCore->RecentFiles();
+    if (files.empty()) {
+        mnuRecent->addAction(QStringLiteral("(keine)"))->setEnabled(false);
+        return;
+    }
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        // "&1 Rohbau.P83   /daten/LV": a digit to choose it, the name first.
+        const QFileInfo info(QStrUtf8(files[i].Path));
+        QString text = QStringLiteral("&%1 %2").arg(i + 1).arg(DoubleAmpersands(info.fileName()));
+        text += QStringLiteral("   ") + DoubleAmpersands(QDir::toNativeSeparators(info.absolutePath()));
+        QAction* a = mnuRecent->addAction(text);
+        a->setEnabled(files[i].Exists);
+        a->setToolTip(QStrUtf8(files[i].Path));
+        const int index = int(i);
+        connect(a, &QAction::triggered, this, [this, index] { Forward([this, index] { FCore->OpenRecent(index); }); });
+    }
 }
 
 void TFrmEditor::BuildLayout()
@@ -266,6 +300,9 @@ QWidget* TFrmEditor::BuildHeader()
     lblFile = new TElideLabel(QStringLiteral("Keine Datei geöffnet"), band);
     Style(lblFile, 12, false, clGrey);
     lblFile->setGeometry(132, 36, 640, 20);
+    // The file line takes the band's whole width (see eventFilter).
+    band->installEventFilter(this);
+    pnlHeader = band;
     return band;
 }
 
@@ -279,68 +316,56 @@ QPushButton* TFrmEditor::AddToolButton(QLayout* Row, const QString& Text, int Wi
     f.setBold(Bold);
     b->setFont(f);
     // A font that still needs more widens the button rather than cutting its text.
-    b->setFixedSize(std::max(Width, b->fontMetrics().horizontalAdvance(Text) + 16), 30);
+    b->setFixedSize(std::max(Width, b->fontMetrics().horizontalAdvance(QString(Text).remove(QLatin1Char('&'))) + 16), 30);
     // A click keeps the keyboard in the table; Tab still reaches the button.
     b->setFocusPolicy(Qt::TabFocus);
     if (Action)
         connect(b, &QPushButton::clicked, Action, &QAction::trigger);
-    AddWithMargins(static_cast<QBoxLayout*>(Row), b, 4, 4);
+    Row->addWidget(b);
     return b;
 }
 
 QWidget* TFrmEditor::BuildToolbar()
 {
+    // One row on a wide window; on a narrow one the row wraps, so every
+    // command stays on the screen.
     auto* band = new QWidget;
-    band->setFixedHeight(46);
-    // A narrow window cuts the row off at the right instead of growing: the
-    // row keeps its own width on a strip that the band clips, so buttons
-    // never slide over each other.
-    band->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     Fill(band, clWindow);
-    auto* strip = new QWidget(band);
-    auto* row = new QHBoxLayout(strip);
-    row->setSizeConstraint(QLayout::SetFixedSize);
-    row->setContentsMargins(8, 8, 0, 8);
-    row->setSpacing(0);
+    pnlToolbar = band;
+    auto* flow = new TFlowLayout(band, 8, 4);
+    flow->setContentsMargins(12, 8, 12, 8);
 
-    const auto action = [this](const QString& Text) -> QAction* {
-        for (QAction* menu : menuBar()->actions())
-            for (QAction* a : menu->menu()->actions())
-                if (a->text() == Text)
-                    return a;
-        return nullptr;
-    };
-    AddToolButton(row, QStringLiteral("Öffnen …"), 96, action(QStringLiteral("Öffnen …")));
-    AddToolButton(row, QStringLiteral("Speichern"), 96, action(QStringLiteral("Speichern")));
-    AddToolButton(row, QStringLiteral("PDF …"), 70, action(QStringLiteral("PDF erstellen …")));
-    AddToolButton(row, QStringLiteral("Bieterangaben …"), 128, action(QStringLiteral("Bieterangaben …")));
-    AddToolButton(row, QStringLiteral("Angebot exportieren (DA 84) …"), 220,
-                  action(QStringLiteral("Angebot exportieren (DA 84) …")), true);
+    AddToolButton(flow, QStringLiteral("Ö&ffnen …"), 96, miOpen);
+    AddToolButton(flow, QStringLiteral("&Speichern"), 96, miSave);
+    AddToolButton(flow, QStringLiteral("&PDF …"), 70, miPdf);
+    AddToolButton(flow, QStringLiteral("B&ieterangaben …"), 128, miBidder);
+    AddToolButton(flow, QStringLiteral("Angebot e&xportieren (DA 84) …"), 220, miExport, true);
 
     auto* separator = new QWidget;
-    separator->setFixedSize(1, 26);
+    separator->setFixedSize(1, 30);
     Fill(separator, clSeparator);
-    AddWithMargins(row, separator, 10, 10);
+    flow->addWidget(separator);
 
-    chkEdit = new QCheckBox(QStringLiteral("Bearbeitungsmodus"));
-    chkEdit->setFixedSize(160, 22);
+    chkEdit = new QCheckBox(QStringLiteral("Bearbeitungs&modus"));
+    chkEdit->setFixedHeight(30);
     connect(chkEdit, &QCheckBox::toggled, this, [this](bool Checked) {
         if (!FSyncing)
             Forward([this, Checked] { FCore->EditCheckChange(Checked); });
     });
-    AddWithMargins(row, chkEdit, 4, 4);
+    flow->addWidget(chkEdit);
 
-    btnAddPos = AddToolButton(row, QStringLiteral("+ Position"), 92, action(QStringLiteral("Neue Position")));
-    btnAddTitle = AddToolButton(row, QStringLiteral("+ Titel"), 76, action(QStringLiteral("Neuer Titel")));
-    btnDelete = AddToolButton(row, QStringLiteral("Löschen"), 80, action(QStringLiteral("Löschen")));
-    btnUp = AddToolButton(row, QStringLiteral("▲"), 40, action(QStringLiteral("Nach oben")));
-    btnDown = AddToolButton(row, QStringLiteral("▼"), 40, action(QStringLiteral("Nach unten")));
+    btnAddPos = AddToolButton(flow, QStringLiteral("+ P&osition"), 92, miNewPos);
+    btnAddTitle = AddToolButton(flow, QStringLiteral("+ &Titel"), 76, miNewTitle);
+    btnDelete = AddToolButton(flow, QStringLiteral("&Löschen"), 80, miDelete);
+    btnUp = AddToolButton(flow, QStringLiteral("▲"), 40, miUp);
+    btnDown = AddToolButton(flow, QStringLiteral("▼"), 40, miDown);
     btnUp->setAccessibleName(QStringLiteral("Nach oben"));
-    btnUp->setToolTip(QStringLiteral("Nach oben"));
+    btnUp->setToolTip(QStringLiteral("Nach oben (Alt+Pfeil nach oben)"));
     btnDown->setAccessibleName(QStringLiteral("Nach unten"));
-    btnDown->setToolTip(QStringLiteral("Nach unten"));
-    btnAddPos->setToolTip(QStringLiteral("Neue Position"));
+    btnDown->setToolTip(QStringLiteral("Nach unten (Alt+Pfeil nach unten)"));
+    btnAddPos->setToolTip(QStringLiteral("Neue Position (Einfg)"));
     btnAddTitle->setToolTip(QStringLiteral("Neuer Titel"));
+    btnDelete->setToolTip(QStringLiteral("Löschen (Strg+Entf)"));
     return band;
 }
 
@@ -362,7 +387,7 @@ QWidget* TFrmEditor::BuildMainArea()
     auto* findRow = new QHBoxLayout(pnlFind);
     findRow->setContentsMargins(0, 0, 0, 0);
     findRow->setSpacing(6);
-    auto* lblFind = new QLabel(QStringLiteral("Suchen:"));
+    auto* lblFind = new QLabel(QStringLiteral("&Suchen:"));
     edtFind = new QLineEdit;
     edtFind->setAccessibleName(QStringLiteral("Suchen"));
     edtFind->setPlaceholderText(QStringLiteral("OZ, Kurztext oder Langtext"));
@@ -370,10 +395,10 @@ QWidget* TFrmEditor::BuildMainArea()
     edtFind->setAcceptDrops(false);
     edtFind->installEventFilter(this);
     lblFind->setBuddy(edtFind);
-    auto* btnFindNext = new QPushButton(QStringLiteral("Weiter"));
+    auto* btnFindNext = new QPushButton(QStringLiteral("&Weiter"));
     btnFindNext->setToolTip(QStringLiteral("Weitersuchen (F3)"));
     connect(btnFindNext, &QPushButton::clicked, this, [this] { FindNext(true); });
-    auto* btnFindPrev = new QPushButton(QStringLiteral("Zurück"));
+    auto* btnFindPrev = new QPushButton(QStringLiteral("&Zurück"));
     btnFindPrev->setToolTip(QStringLiteral("Rückwärts suchen (Umschalt+F3)"));
     connect(btnFindPrev, &QPushButton::clicked, this, [this] { FindNext(false); });
     lblFindStatus = new QLabel;
@@ -405,19 +430,37 @@ QWidget* TFrmEditor::BuildMainArea()
     FDelegate = new TLvCellDelegate(
         *FCore,
         [this](int ACol, int ARow, const QString& AText) {
+            bool taken = true;
             FInCellCommit = true;
-            Forward([&] { FCore->GridEditingDone(ACol, ARow, U16(AText)); });
+            Forward([&] { taken = FCore->GridEditingDone(ACol, ARow, U16(AText)); });
             FInCellCommit = false;
+            return taken;
         },
         Grid);
+    // The core keeps the editor's text, so a command can commit it first.
+    FDelegate->OnOpened = [this](int ACol, int ARow) {
+        FCore->CellEditorOpened(ACol, ARow);
+        lblCellError->hide();
+    };
+    FDelegate->OnChanged = [this](const QString& AText) { FCore->CellEditorChanged(U16(AText)); };
     Grid->setModel(GridModel);
     Grid->setItemDelegate(FDelegate);
+    const bool keptWidths = FSettings.ColumnWidths.size() == std::size_t(LvColumnCount);
     for (int c = 0; c < LvColumnCount; ++c)
-        Grid->setColumnWidth(c, ColumnWidths[c]);
+        Grid->setColumnWidth(c, keptWidths ? std::clamp(FSettings.ColumnWidths[std::size_t(c)], 30, 2000) : ColumnWidths[c]);
     Grid->OnSubmitted = [this](int ACol, int ARow) { GridSubmitted(ACol, ARow); };
+    Grid->OnEditorClosed = [this] { Forward([this] { FCore->CellEditorClosed(); }); };
+    Grid->OnClear = [this](int ACol, int ARow) { Forward([this, ACol, ARow] { FCore->ClearCell(ACol, ARow); }); };
+    Grid->KeepEditorOpen = [this] { return FCore->View().CellEditing && !FCore->View().CellError.empty(); };
     connect(Grid->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { GridCurrentChanged(); });
     Grid->installEventFilter(this);
     tableColumn->addWidget(Grid, 1);
+    lblCellError = new QLabel;
+    Style(lblCellError, 13, true, clNotFound);
+    lblCellError->setWordWrap(true);
+    lblCellError->setAccessibleName(QStringLiteral("Eingabe nicht übernommen"));
+    lblCellError->hide();
+    tableColumn->addWidget(lblCellError);
 
     lblOpen = new QLabel(QStringLiteral("Bitte eine GAEB-Datei öffnen (Datei → Öffnen) oder in dieses Fenster ziehen."),
                          Grid);
@@ -475,40 +518,44 @@ QWidget* TFrmEditor::BuildMainArea()
 
 QWidget* TFrmEditor::BuildFooter()
 {
+    // The totals take the width their texts need, so that the gross total
+    // stays whole on a small screen.
     auto* band = new QWidget;
     band->setFixedHeight(44);
     band->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     Fill(band, clBand);
     auto* row = new QHBoxLayout(band);
-    row->setContentsMargins(16, 0, 0, 0);
+    row->setContentsMargins(16, 0, 8, 0);
     row->setSpacing(0);
     lblNetto = new QLabel;
     Style(lblNetto, 14, true, clBlack);
-    lblNetto->setFixedWidth(250);
-    auto* lblZzgl = new QLabel(QStringLiteral("zzgl. USt"));
+    auto* lblZzgl = new QLabel(QStringLiteral("zzgl. &USt"));
     Style(lblZzgl, 13, false, clGrey);
-    lblZzgl->setFixedWidth(64);
+    lblZzgl->setTextFormat(Qt::AutoText);
     edtUSt = new QLineEdit;
     edtUSt->setAccessibleName(QStringLiteral("USt-Satz in Prozent"));
     edtUSt->setFixedSize(48, 26);
     edtUSt->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     edtUSt->setAcceptDrops(false);
+    edtUSt->installEventFilter(this);
     lblZzgl->setBuddy(edtUSt);
     connect(edtUSt, &QLineEdit::editingFinished, this, [this] {
         if (!FSyncing)
             Forward([this] { FCore->UStChange(U16(edtUSt->text())); });
     });
+    // Enter commits the rate and gives the keyboard back to the table.
+    connect(edtUSt, &QLineEdit::returnPressed, this, [this] { Grid->setFocus(Qt::OtherFocusReason); });
     lblUSt = new QLabel;
     Style(lblUSt, 13, false, clGrey);
-    lblUSt->setFixedWidth(170);
     lblBrutto = new QLabel;
     Style(lblBrutto, 14, true, clBlack);
-    lblBrutto->setFixedWidth(260);
     row->addWidget(lblNetto);
+    row->addSpacing(28);
     row->addWidget(lblZzgl);
-    AddWithMargins(row, edtUSt, 2, 2);
+    AddWithMargins(row, edtUSt, 6, 2);
     row->addSpacing(4);
     row->addWidget(lblUSt);
+    row->addSpacing(28);
     row->addWidget(lblBrutto);
     row->addStretch(1);
     return band;
@@ -586,8 +633,6 @@ void TFrmEditor::SyncFromCore()
     lblNetto->setText(QStr(v.lblNetto));
     lblUSt->setText(QStr(v.lblUSt));
     lblBrutto->setText(QStr(v.lblBrutto));
-    if (!v.lblBrutto.empty())
-        lblBrutto->setFixedWidth(400);
     if (v.edtUSt != FLastUSt) {
         FLastUSt = v.edtUSt;
         edtUSt->setText(QStr(v.edtUSt));
@@ -600,12 +645,24 @@ void TFrmEditor::SyncFromCore()
         b->setVisible(v.EditMode);
 
     miUndo->setEnabled(v.CanUndo);
-    miUndo->setText(DoubleAmpersands(QStr(v.UndoText)));
+    miUndo->setText(QLatin1Char('&') + DoubleAmpersands(QStr(v.UndoText)));
     miRedo->setEnabled(v.CanRedo);
-    miRedo->setText(DoubleAmpersands(QStr(v.RedoText)));
+    miRedo->setText(QLatin1Char('&') + DoubleAmpersands(QStr(v.RedoText)));
     lblFindStatus->setText(QStr(v.FindStatus));
 
+    lblCellError->setText(QStr(v.CellError));
+    lblCellError->setVisible(!v.CellError.empty());
+    // The core committed the open cell before a command: its editor goes
+    // without handing the text over again.
+    if (!v.CellEditing && !FInCellCommit)
+        Grid->DiscardEditor();
+
     SyncTable();
+
+    if (v.FocusGrid != FFocusGrid) {
+        FFocusGrid = v.FocusGrid;
+        Grid->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 void TFrmEditor::SyncTable()
@@ -726,10 +783,30 @@ void TFrmEditor::closeEvent(QCloseEvent* Event)
     }
     bool mayClose = false;
     Forward([this, &mayClose] { mayClose = FCore->FormCloseQuery(); });
-    if (mayClose)
+    if (mayClose) {
+        KeepWindowState();
         Event->accept();
-    else
+    } else {
         Event->ignore();
+    }
+}
+
+void TFrmEditor::KeepWindowState()
+{
+    if (isMaximized() || isFullScreen())
+        return;
+    FSettings.WindowWidth = width();
+    FSettings.WindowHeight = height();
+    if (Splitter->sizes().size() == 2)
+        FSettings.DetailHeight = Splitter->sizes()[1];
+    FSettings.ColumnWidths.clear();
+    for (int c = 0; c < LvColumnCount; ++c)
+        FSettings.ColumnWidths.push_back(Grid->columnWidth(c));
+    try {
+        FSettings.Save();
+    } catch (...) {
+        // The window's size is a convenience; a settings file that cannot be written shows elsewhere.
+    }
 }
 
 void TFrmEditor::dragEnterEvent(QDragEnterEvent* Event)
@@ -760,12 +837,26 @@ bool TFrmEditor::eventFilter(QObject* Watched, QEvent* Event)
     if (Watched == Grid && Event->type() == QEvent::Resize) {
         GridResize();
         PlaceOpenHint();
+    } else if (Watched == pnlHeader && Event->type() == QEvent::Resize) {
+        lblFile->resize(std::max(100, pnlHeader->width() - lblFile->x() - 12), lblFile->height());
     } else if (Watched == Splitter && Event->type() == QEvent::Resize && !FSplitterPlaced) {
         const int h = Splitter->height();
         if (h > 0) {
             FSplitterPlaced = true;
-            Splitter->setSizes({std::max(80, h - Splitter->handleWidth() - 230), 230});
+            // The table keeps most of a small window; the user's own split is kept.
+            const int space = h - Splitter->handleWidth();
+            const int detail = FSettings.DetailHeight > 0 ? std::min(FSettings.DetailHeight, space - 80)
+                                                          : std::min(230, space * 35 / 100);
+            Splitter->setSizes({std::max(80, space - detail), std::max(80, detail)});
         }
+    } else if ((Watched == edtUSt || Watched == edtFind) && Event->type() == QEvent::ShortcutOverride &&
+               IsWindowCommandKey(static_cast<QKeyEvent*>(Event))) {
+        // The window's command, not the line edit's binding; a rate being
+        // typed counts before the command runs.
+        if (Watched == edtUSt)
+            Forward([this] { FCore->UStChange(U16(edtUSt->text())); });
+        Event->ignore();
+        return true;
     } else if (Watched == memoLang && Event->type() == QEvent::ShortcutOverride) {
         // Leave Ctrl+Z and Ctrl+Y to the window's undo and redo.
         auto* key = static_cast<QKeyEvent*>(Event);

@@ -19,6 +19,7 @@ class QCheckBox;
 class QFrame;
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QPlainTextEdit;
 class QPushButton;
 class QSplitter;
@@ -79,6 +80,20 @@ public:
     QLabel* lblFindStatus = nullptr;
     QSplitter* Splitter = nullptr;
     TLvTableModel* GridModel = nullptr;
+    QLabel* lblCellError = nullptr; // why the open cell's text was refused
+    QWidget* pnlHeader = nullptr;
+    QWidget* pnlToolbar = nullptr;
+    QMenu* mnuRecent = nullptr;
+    QAction* miOpen = nullptr;
+    QAction* miSave = nullptr;
+    QAction* miExport = nullptr;
+    QAction* miPdf = nullptr;
+    QAction* miBidder = nullptr;
+    QAction* miNewPos = nullptr;
+    QAction* miNewTitle = nullptr;
+    QAction* miDelete = nullptr;
+    QAction* miUp = nullptr;
+    QAction* miDown = nullptr;
 
     // Grid's column widths as the window built them.
     static const int ColumnWidths[6];
@@ -90,6 +105,7 @@ protected:
     bool eventFilter(QObject* Watched, QEvent* Event) override;
 
 private:
+    TAppSettings& FSettings;
     std::unique_ptr<TQtEditorHost> FOwnHost;
     TQtEditorHost* FHost = nullptr;
     std::unique_ptr<TEditorCore> FCore;
@@ -109,6 +125,7 @@ private:
     std::u16string FLastMemo;
     const void* FLastMemoItem = nullptr;
     std::u16string FLastUSt;
+    std::uint64_t FFocusGrid = 0;
 
     void BuildMenu();
     void BuildLayout();
@@ -126,5 +143,8 @@ private:
     void GridCurrentChanged();
     void GridSubmitted(int ACol, int ARow);
     void ShowFindBar();
+    void FillRecentMenu();
+    // Window size, detail height and column widths into the settings file.
+    void KeepWindowState();
     void FindNext(bool AForward);
 };

@@ -1,6 +1,7 @@
 #include "gui/LvTableView.h"
 
 #include "app/EditorCore.h"
+#include "gui/CommandKeys.h"
 #include "gui/QtText.h"
 
 #include <QHeaderView>
@@ -74,6 +75,15 @@ QWidget* TLvCellDelegate::createEditor(QWidget* Parent, const QStyleOptionViewIt
 {
     auto* edit = new QLineEdit(Parent);
     edit->setFrame(false);
+    FEditor = edit;
+    FEditedIndex = Index;
+    FCommitted = false;
+    if (OnOpened)
+        OnOpened(Index.column(), Index.row());
+    connect(edit, &QLineEdit::textChanged, this, [this](const QString& Text) {
+        if (OnChanged)
+            OnChanged(Text);
+    });
     if (Index.row() < FCore.RowCount()) {
         const TCellStyle style = FCore.CellStyle(Index.column(), Index.row());
         edit->setFont(FontOf(Option.font, style));
@@ -85,14 +95,79 @@ QWidget* TLvCellDelegate::createEditor(QWidget* Parent, const QStyleOptionViewIt
 
 void TLvCellDelegate::setEditorData(QWidget* Editor, const QModelIndex& Index) const
 {
+    // Only when the editor opens: the view calls again whenever the table
+    // repaints its cells, which must not replace what the user is typing.
+    if (Editor->property("brisoltFilled").toBool())
+        return;
+    Editor->setProperty("brisoltFilled", true);
     if (auto* edit = qobject_cast<QLineEdit*>(Editor))
         edit->setText(Index.data(Qt::EditRole).toString());
 }
 
 void TLvCellDelegate::setModelData(QWidget* Editor, QAbstractItemModel*, const QModelIndex& Index) const
 {
+    // The view hands the text over when the current cell moves away from an open editor.
+    if (FCommitted)
+        return;
     if (auto* edit = qobject_cast<QLineEdit*>(Editor); edit && FCommit)
-        FCommit(Index.column(), Index.row(), edit->text());
+        FCommitted = FCommit(Index.column(), Index.row(), edit->text());
+}
+
+bool TLvCellDelegate::Commit(QWidget* Editor)
+{
+    auto* edit = qobject_cast<QLineEdit*>(Editor);
+    if (!edit || !FCommit || !FEditedIndex.isValid())
+        return true;
+    FCommitted = FCommit(FEditedIndex.column(), FEditedIndex.row(), edit->text());
+    if (!FCommitted) {
+        edit->setToolTip(QStr(FCore.View().CellError));
+        edit->setFocus(Qt::OtherFocusReason);
+    }
+    return FCommitted;
+}
+
+bool TLvCellDelegate::eventFilter(QObject* Object, QEvent* Event)
+{
+    auto* editor = qobject_cast<QWidget*>(Object);
+    if (!editor || editor != FEditor)
+        return QStyledItemDelegate::eventFilter(Object, Event);
+    if (Event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(Event);
+        EndEditHint hint = NoHint;
+        switch (key->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            hint = SubmitModelCache;
+            break;
+        case Qt::Key_Tab:
+            hint = EditNextItem;
+            break;
+        case Qt::Key_Backtab:
+            hint = EditPreviousItem;
+            break;
+        default:
+            return QStyledItemDelegate::eventFilter(Object, Event);
+        }
+        if (Commit(editor))
+            emit closeEditor(editor, hint);
+        return true;
+    }
+    if (Event->type() == QEvent::ShortcutOverride && IsWindowCommandKey(static_cast<QKeyEvent*>(Event))) {
+        Event->ignore();
+        return true;
+    }
+    if (Event->type() == QEvent::FocusOut) {
+        // A menu, a dialog or another window takes the keyboard for a moment:
+        // the editor stays open with its text, and a command commits it first.
+        const auto reason = static_cast<QFocusEvent*>(Event)->reason();
+        if (reason == Qt::PopupFocusReason || reason == Qt::ActiveWindowFocusReason || !editor->isActiveWindow())
+            return false;
+        // A click on another control of the window hands the text over like Enter.
+        if (Commit(editor))
+            emit closeEditor(editor, NoHint);
+        return false;
+    }
+    return QStyledItemDelegate::eventFilter(Object, Event);
 }
 
 void TLvCellDelegate::updateEditorGeometry(QWidget* Editor, const QStyleOptionViewItem& Option,
@@ -128,14 +203,44 @@ TLvTableView::TLvTableView(QWidget* AParent) : QTableView(AParent)
 
 void TLvTableView::closeEditor(QWidget* Editor, QAbstractItemDelegate::EndEditHint Hint)
 {
+    if (Hint != QAbstractItemDelegate::RevertModelCache && KeepEditorOpen && KeepEditorOpen()) {
+        // The text was refused on the way out (the current cell moved on):
+        // the keyboard goes back to it.
+        if (auto* d = qobject_cast<TLvCellDelegate*>(itemDelegate()); d && d->OpenEditor() == Editor) {
+            const QModelIndex edited = d->EditedIndex();
+            if (edited.isValid() && currentIndex() != edited)
+                selectionModel()->setCurrentIndex(edited, QItemSelectionModel::ClearAndSelect);
+            Editor->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
     const QModelIndex edited = currentIndex();
     QTableView::closeEditor(Editor, Hint);
+    if (OnEditorClosed)
+        OnEditorClosed();
     if (Hint == QAbstractItemDelegate::SubmitModelCache && edited.isValid() && OnSubmitted)
         OnSubmitted(edited.column(), edited.row());
 }
 
+void TLvTableView::DiscardEditor()
+{
+    if (state() != EditingState)
+        return;
+    auto* d = qobject_cast<TLvCellDelegate*>(itemDelegate());
+    if (QWidget* editor = d ? d->OpenEditor() : nullptr)
+        QTableView::closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
+}
+
 void TLvTableView::keyPressEvent(QKeyEvent* Event)
 {
+    if ((Event->key() == Qt::Key_Delete || Event->key() == Qt::Key_Backspace) && state() != EditingState &&
+        Event->modifiers() == Qt::NoModifier) {
+        const QModelIndex cur = currentIndex();
+        if (cur.isValid() && OnClear)
+            OnClear(cur.column(), cur.row());
+        Event->accept();
+        return;
+    }
     // Enter on a cell that can be edited opens its editor (the view would only
     // report the cell as activated).
     if ((Event->key() == Qt::Key_Return || Event->key() == Qt::Key_Enter) && state() != EditingState &&

@@ -8,6 +8,10 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QHeaderView>
+#include <QScreen>
+#include <QTreeView>
+#include <QInputDialog>
 #include <QMessageBox>
 #include <QPixmap>
 #include <QPushButton>
@@ -199,6 +203,20 @@ TFileDialogResult TQtEditorHost::ShowFileDialog(const TFileDialogRequest& Reques
     followFilter(dlg.selectedNameFilter());
     QObject::connect(&dlg, &QFileDialog::filterSelected, &dlg, followFilter);
 
+    // Room for name, size and date: Qt's own dialog opens too small for the
+    // names of GAEB files and cuts its size column ("115...KiB").
+    dlg.setViewMode(QFileDialog::Detail);
+    QSize size(960, 600);
+    if (FWindow && FWindow->screen())
+        size = size.boundedTo(FWindow->screen()->availableGeometry().size() * 9 / 10);
+    dlg.resize(size);
+    if (auto* list = dlg.findChild<QTreeView*>()) {
+        list->header()->setStretchLastSection(false);
+        list->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+        for (int c = 1; c < list->header()->count(); ++c)
+            list->header()->setSectionResizeMode(c, QHeaderView::ResizeToContents);
+    }
+
     TFileDialogResult result;
     if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
         return result;
@@ -226,9 +244,22 @@ void TQtEditorHost::ShowAbout(const TAboutInfo& About)
     box.exec();
 }
 
-void TQtEditorHost::ShellOpen(const std::string& Path)
+std::optional<std::u16string> TQtEditorHost::AskText(const TTextRequest& Request)
 {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(QStrUtf8(Path)));
+    QInputDialog dlg(FWindow);
+    dlg.setWindowTitle(QStr(Request.Title));
+    dlg.setLabelText(DisplayText(Request.Prompt));
+    dlg.setTextValue(QStr(Request.Text));
+    dlg.setOkButtonText(QStringLiteral("OK"));
+    dlg.setCancelButtonText(QStringLiteral("Abbrechen"));
+    if (dlg.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return U16(dlg.textValue());
+}
+
+bool TQtEditorHost::ShellOpen(const std::string& Path)
+{
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(QStrUtf8(Path)));
 }
 
 void TQtEditorHost::ShowInFolder(const std::string& Path)

@@ -23,7 +23,8 @@ public:
     TFileDialogResult ShowFileDialog(const TFileDialogRequest& Request) override;
     bool RunBieterDialog(TBieterForm& Form) override;
     void ShowAbout(const TAboutInfo& About) override;
-    void ShellOpen(const std::string& Path) override;
+    std::optional<std::u16string> AskText(const TTextRequest& Request) override;
+    bool ShellOpen(const std::string& Path) override;
     void ShowInFolder(const std::string& Path) override;
     void CloseWindow() override;
     TDateTime Now() override;

@@ -1,6 +1,7 @@
-// brisolt-editor-snapshot FILE OUT.png: the editor window without a screen
-// (Qt's offscreen platform unless another is chosen) with FILE open and one
-// unit price typed into the first price cell, saved as a picture.
+// brisolt-editor-snapshot FILE OUT.png [BREITExHÖHE] [bearbeiten]: the editor
+// window without a screen (Qt's offscreen platform unless another is chosen)
+// with FILE open and one unit price typed into the first price cell, saved as
+// a picture; at the given window size and in edit mode when asked.
 
 #include "app/AppSettings.h"
 #include "app/EditorCore.h"
@@ -76,8 +77,8 @@ void QuietOffscreenNotes(QtMsgType Type, const QMessageLogContext& Context, cons
 
 int main(int argc, char** argv)
 {
-    if (argc != 3) {
-        std::fprintf(stderr, "Aufruf: brisolt-editor-snapshot DATEI BILD.png\n");
+    if (argc < 3 || argc > 5) {
+        std::fprintf(stderr, "Aufruf: brisolt-editor-snapshot DATEI BILD.png [BREITExHÖHE] [bearbeiten]\n");
         return 2;
     }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -98,6 +99,11 @@ int main(int argc, char** argv)
         TAppSettings settings(Utf8(QDir(settingsDir.path()).filePath(QStringLiteral("BrisoltEditor.ini"))));
         TSnapshotHost host;
         TFrmEditor window(settings, {Utf8(params[1])}, &host);
+        if (params.size() > 3) {
+            const QStringList size = params[3].split(QLatin1Char('x'));
+            if (size.size() == 2 && size[0].toInt() > 0 && size[1].toInt() > 0)
+                window.resize(size[0].toInt(), size[1].toInt());
+        }
         window.show();
         window.activateWindow();
         if (!WaitFor([&] { return window.Core().Document() != nullptr || host.Failed(); }, 15000) ||
@@ -124,6 +130,8 @@ int main(int argc, char** argv)
             TypeKey(editor, Qt::Key_Return, QStringLiteral("\r"));
             WaitFor([&] { return window.Grid->viewport()->findChild<QLineEdit*>() == nullptr; }, 5000);
         }
+        if (params.size() > 4 && params[4] == QLatin1String("bearbeiten"))
+            window.Forward([&] { window.Core().ToggleEditMode(); });
         WaitFor([] { return false; }, 200);
 
         if (!window.grab().save(params[2], "PNG")) {

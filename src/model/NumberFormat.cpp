@@ -102,3 +102,8 @@ std::u16string IntText(long long V)
     const auto r = std::to_chars(buf, buf + sizeof buf, V);
     return std::u16string(buf, r.ptr);
 }
+
+std::u16string CountText(long long V)
+{
+    return FormatGrouped(static_cast<double>(V), 0);
+}

@@ -22,3 +22,5 @@ std::u16string FormatShort(double V, int MaxDecimals);
 
 // Decimal text of V: 12, -3.
 std::u16string IntText(long long V);
+// A count as the user reads it, grouped like amounts: 102.857.
+std::u16string CountText(long long V);

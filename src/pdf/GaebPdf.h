@@ -170,8 +170,8 @@ private:
 // Form fields are made when AFormular is set and the LV carries no prices.
 // Stamp is the time of writing, printed in the footers and the file's information.
 // When Warnings is given, the report's warnings are appended to it once the
-// file is written.
-void CreateLvPdf(const TGaebDoc& ADoc, const std::string& FileName, std::u16string_view ASource, bool AFormular,
+// file is written. Answers the number of pages written.
+int CreateLvPdf(const TGaebDoc& ADoc, const std::string& FileName, std::u16string_view ASource, bool AFormular,
     const TDateTime& Stamp, std::vector<std::u16string>* Warnings = nullptr);
 
 // Number and unit forms of the report.

@@ -378,11 +378,12 @@ void TReport::PlaceBlock(const TLines& Lines, bool KeepTogether)
     }
 }
 
-void CreateLvPdf(const TGaebDoc& ADoc, const std::string& FileName, std::u16string_view ASource, bool AFormular,
+int CreateLvPdf(const TGaebDoc& ADoc, const std::string& FileName, std::u16string_view ASource, bool AFormular,
     const TDateTime& Stamp, std::vector<std::u16string>* Warnings)
 {
     TReport report(ADoc, ASource, AFormular, Stamp);
     report.Execute(FileName);
     if (Warnings)
         Warnings->insert(Warnings->end(), report.Warnings.begin(), report.Warnings.end());
+    return report.Pdf->PageCount();
 }

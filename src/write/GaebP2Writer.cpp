@@ -2,6 +2,7 @@
 
 #include "model/Clock.h"
 #include "model/NumberFormat.h"
+#include "model/Version.h"
 #include "read/GaebCodepage.h"
 #include "read/GaebP2000.h"
 #include "read/GaebRtf.h"
@@ -330,7 +331,7 @@ void TP2Writer::WriteHeader()
     WriteKey(u"Datum", TodayGerman(Stamp));
     WriteKey(u"Uhrzeit", NowHm(Stamp));
     WriteKey(u"ProgSystem", u"Brisolt Editor");
-    WriteKey(u"ProgName", u"Brisolt Editor 1.0");
+    WriteKey(u"ProgName", ProgramNameAndVersion());
     WriteKey(u"Zeichensatz", u"ANSI");
     EndBlock(u"GAEBInfo");
 

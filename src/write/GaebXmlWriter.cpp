@@ -2,6 +2,7 @@
 
 #include "model/Clock.h"
 #include "model/NumberFormat.h"
+#include "model/Version.h"
 #include "read/GaebCodepage.h"
 #include "read/GaebXmlReader.h"
 #include "read/P2Node.h"
@@ -264,7 +265,7 @@ void TXmlWriter::WriteHeader()
     EmitElem(u"Date", TodayIso(Stamp));
     EmitElem(u"Time", NowHms(Stamp));
     EmitElem(u"ProgSystem", u"Brisolt Editor");
-    EmitElem(u"ProgName", u"Brisolt Editor 1.0");
+    EmitElem(u"ProgName", ProgramNameAndVersion());
     Emit(u"</GAEBInfo>");
 
     Emit(u"<PrjInfo>");

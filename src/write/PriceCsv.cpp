@@ -3,6 +3,7 @@
 #include "model/FileSystem.h"
 #include "model/GaebError.h"
 #include "model/NumberFormat.h"
+#include "model/UserNumber.h"
 #include "read/GaebCodepage.h"
 #include "read/P2Node.h"
 #include "write/GaebEncode.h"
@@ -18,14 +19,11 @@ namespace {
 
 // GAEB DA XML holds a unit price in 13 digits with 3 decimals and a total in
 // 13 digits with 2; GAEB 2000 takes no more.
-constexpr int kMaxPriceIntDigits = 10;
 constexpr double kMaxTotal = 1e11;
 // A faulty table is reported in full up to this many lines.
 constexpr std::size_t kMaxFaultLines = 50;
 // Cell texts in messages are cut here, so that one line stays readable.
 constexpr std::size_t kMaxCellInMessage = 40;
-
-const std::string kHowTo = "Schreiben Sie den Preis z. B. als 1234,50 oder 1.234,50 (oder 1234.50).";
 
 struct TFault {
     int Line = 0;
@@ -48,41 +46,6 @@ std::string Quoted(std::u16string_view S)
     if (S.size() > kMaxCellInMessage)
         t += u'\u2026';
     return "\"" + U16ToUtf8(t) + "\"";
-}
-
-std::string Digits(std::u16string_view S)
-{
-    return U16ToUtf8(S);
-}
-
-// Whether Int is a German integer part with digit groups: 1 to 3 digits, then groups ".ddd".
-bool ValidGroups(std::u16string_view Int)
-{
-    std::size_t first = Int.find(u'.');
-    if (first == 0 || first > 3 || !AllDigits(Int.substr(0, first)))
-        return false;
-    std::size_t pos = first;
-    while (pos < Int.size()) {
-        if (Int[pos] != u'.' || pos + 4 > Int.size() || !AllDigits(Int.substr(pos + 1, 3)))
-            return false;
-        pos += 4;
-    }
-    return true;
-}
-
-std::u16string WithoutDots(std::u16string_view S)
-{
-    std::u16string out;
-    for (char16_t c : S)
-        if (c != u'.')
-            out += c;
-    return out;
-}
-
-bool Refuse(std::string& Why, std::string Text)
-{
-    Why = std::move(Text);
-    return false;
 }
 
 // Characters up to U+0020 and the no-break space, as a spreadsheet pads cells.
@@ -426,85 +389,7 @@ std::vector<TFault> ReadTable(
 bool ParseCsvPrice(std::u16string_view Text, double& Value, std::string& Why)
 {
     Value = 0;
-    std::u16string_view t = TrimCell(Text);
-    const std::string shown = Quoted(t);
-    // A currency sign or code behind (or before) the amount is the spreadsheet's cell format.
-    for (std::u16string_view unit : {u"\u20AC", u"EUR"}) {
-        if (t.size() > unit.size() && SameTextAscii(t.substr(t.size() - unit.size()), unit))
-            t = TrimCell(t.substr(0, t.size() - unit.size()));
-        else if (t.size() > unit.size() && SameTextAscii(t.substr(0, unit.size()), unit))
-            t = TrimCell(t.substr(unit.size()));
-    }
-    if (t.empty())
-        return Refuse(Why, "Der Preis " + shown + " enthält keine Zahl. " + kHowTo);
-    if (t.front() == u'-')
-        return Refuse(Why, "Der Preis " + shown + " ist negativ; ein Einheitspreis ist 0 oder größer.");
-    if (t.front() == u'+')
-        return Refuse(Why, "Der Preis " + shown + " hat ein Vorzeichen. " + kHowTo);
-    bool hasDigit = false;
-    for (char16_t c : t) {
-        if (IsDigit(c)) {
-            hasDigit = true;
-        } else if ((c == u'e' || c == u'E') && hasDigit) {
-            return Refuse(Why, "Der Preis " + shown + " ist mit Exponent geschrieben; schreiben Sie ihn aus. " + kHowTo);
-        } else if (c == u' ' || c == u'\u00A0' || c == u'\'' || c == u'\u202F') {
-            return Refuse(Why, "Der Preis " + shown + " hat Leerzeichen oder Apostrophe zwischen den Ziffern. " + kHowTo);
-        } else if (c != u'.' && c != u',') {
-            return Refuse(Why, "Der Preis " + shown + " ist keine Zahl. " + kHowTo);
-        }
-    }
-    if (!hasDigit)
-        return Refuse(Why, "Der Preis " + shown + " ist keine Zahl. " + kHowTo);
-
-    const std::size_t commas = static_cast<std::size_t>(std::count(t.begin(), t.end(), u','));
-    const std::size_t dots = static_cast<std::size_t>(std::count(t.begin(), t.end(), u'.'));
-    std::u16string_view intPart = t, frac;
-    if (commas > 1)
-        return Refuse(Why, "Der Preis " + shown + " hat mehr als ein Komma. " + kHowTo);
-    if (commas == 1) {
-        const std::size_t comma = t.find(u',');
-        intPart = t.substr(0, comma);
-        frac = t.substr(comma + 1);
-        if (frac.find(u'.') != std::u16string_view::npos)
-            return Refuse(Why, "Der Preis " + shown + " mischt Komma und Punkt (Punkt hinter dem Komma). " + kHowTo);
-        if (dots > 0 && !ValidGroups(intPart))
-            return Refuse(Why, "Im Preis " + shown + " stehen die Tausenderpunkte an falscher Stelle (richtig: 1.234.567,50). " + kHowTo);
-    } else if (dots == 1) {
-        const std::size_t dot = t.find(u'.');
-        intPart = t.substr(0, dot);
-        frac = t.substr(dot + 1);
-        if (frac.size() == 3 && AllDigits(frac) && AllDigits(intPart)) {
-            std::u16string decimal(frac);
-            while (!decimal.empty() && decimal.back() == u'0')
-                decimal.pop_back();
-            const std::string asDecimal = Digits(intPart) + (decimal.empty() ? "" : "," + Digits(decimal));
-            return Refuse(Why, "Der Preis " + shown + " ist nicht eindeutig: " + Digits(intPart) + Digits(frac) +
-                                   " oder " + asDecimal + "? Schreiben Sie " + Digits(intPart) + Digits(frac) + " oder " +
-                                   asDecimal + ".");
-        }
-    } else if (dots > 1) {
-        if (!ValidGroups(t))
-            return Refuse(Why, "Im Preis " + shown + " stehen die Punkte an falscher Stelle (richtig: 1.234.567 oder 1.234.567,50). " + kHowTo);
-    }
-    const std::u16string digits = WithoutDots(intPart);
-    if (digits.empty() || !AllDigits(digits))
-        return Refuse(Why, "Im Preis " + shown + " fehlt die Ziffer vor dem Komma. " + kHowTo);
-    if ((commas == 1 || dots == 1) && frac.empty())
-        return Refuse(Why, "Im Preis " + shown + " fehlen die Ziffern nach dem Komma. " + kHowTo);
-    if (!frac.empty() && !AllDigits(frac))
-        return Refuse(Why, "Der Preis " + shown + " ist keine Zahl. " + kHowTo);
-    if (frac.size() > 3)
-        return Refuse(Why, "Der Preis " + shown + " hat mehr als drei Nachkommastellen; GAEB-Einheitspreise haben höchstens drei.");
-    const std::size_t significant = digits.find_first_not_of(u'0');
-    if (significant != std::u16string::npos && digits.size() - significant > kMaxPriceIntDigits)
-        return Refuse(Why, "Der Preis " + shown + " ist zu groß; ein Einheitspreis hat in GAEB höchstens " +
-                               std::to_string(kMaxPriceIntDigits) + " Stellen vor dem Komma.");
-
-    const std::string plain = Digits(digits) + (frac.empty() ? "" : "." + Digits(frac));
-    auto [ptr, ec] = std::from_chars(plain.data(), plain.data() + plain.size(), Value);
-    if (ec != std::errc() || ptr != plain.data() + plain.size())
-        return Refuse(Why, "Der Preis " + shown + " ist keine Zahl. " + kHowTo);
-    return true;
+    return ParseStrictNumber(Text, unPrice, Value, Why);
 }
 
 std::u16string ProtectCellText(std::u16string_view Text)

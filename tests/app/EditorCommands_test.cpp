@@ -316,10 +316,18 @@ TEST_F(EditorCommands, PriceCsvExportAndImportAsOneUndoStep)
     std::ofstream(csv) << "OZ;EP\n01.01.0010;1,50\n01.01.0020;2\n";
     Host.AnswerFile(csv);
     Editor.CmdImportPriceCsv();
-    EXPECT_EQ(Host.Messages.back().Text, U("2 Einheitspreise übernommen"));
+    EXPECT_EQ(Host.Messages.back().Text,
+              U("2 Einheitspreise neu gesetzt, 0 geändert, 0 gelöscht.\r\n8 Positionen haben noch keinen Einheitspreis."));
     EXPECT_EQ(ItemOfOZ(u"01.01.0020")->EP, 2);
     EXPECT_TRUE(Editor.Modified());
     EXPECT_EQ(Editor.View().UndoText, U("Rückgängig: Preise importieren"));
+    // Set, changed and cleared prices are counted apart.
+    std::ofstream(csv) << "OZ;EP\n01.01.0010;1,50\n01.01.0020;\n01.02.0010;4\n";
+    Host.AnswerFile(csv);
+    Editor.CmdImportPriceCsv();
+    EXPECT_EQ(Host.Messages.back().Text,
+              U("1 Einheitspreis neu gesetzt, 0 geändert, 1 gelöscht.\r\n8 Positionen haben noch keinen Einheitspreis."));
+    Editor.CmdUndo();
     Editor.CmdUndo();
     EXPECT_FALSE(ItemOfOZ(u"01.01.0010")->HasEP);
     EXPECT_FALSE(Editor.Modified());
@@ -363,12 +371,61 @@ TEST_F(EditorCommands, WarningsOfTheReaderAreShownAfterOpening)
     EXPECT_NE(Host.Messages[0].Text.find(doc->LoadWarnings[0]), std::u16string::npos);
 }
 
+TEST_F(EditorCommands, PdfResultNamesFileAndPagesAndAViewerThatDidNotStart)
+{
+    Open(Tender);
+    Host.ShellOpenWorks = false;
+    Host.MessageAnswers = {TDlgButton::Yes};
+    Host.AnswerFile(Dir + "/sub/LV.pdf");
+    std::filesystem::create_directory(Dir + "/sub");
+    Editor.CmdPdf();
+    ASSERT_EQ(Host.Messages.size(), 1u) << Messages();
+    const std::string text = S8(Host.Messages[0].Text);
+    EXPECT_NE(text.find("Das PDF wurde erstellt:\r\n" + Dir + "/sub/LV.pdf"), std::string::npos) << text;
+    EXPECT_NE(text.find(" Seiten, mit ausfüllbaren Preisfeldern"), std::string::npos) << text;
+    EXPECT_NE(text.find("Es ließ sich kein Programm zum Anzeigen von PDF-Dateien starten."), std::string::npos);
+    EXPECT_EQ(Host.Messages[0].Type, TDlgType::Warning);
+    EXPECT_EQ(Host.ShownInFolder, std::vector<std::string>{Dir + "/sub/LV.pdf"});
+    // The folder of the last file written is the one remembered.
+    EXPECT_EQ(AppSettings.LastDir, Dir + "/sub/");
+}
+
+TEST_F(EditorCommands, LastFolderAndRecentFilesFollowOpenSaveAndExport)
+{
+    Open(Tender);
+    std::filesystem::create_directory(Dir + "/bids");
+    SetBidder();
+    PriceAll(u"5");
+    Host.AnswerFile(Dir + "/bids/Angebot.P84");
+    Host.MessageAnswers = {TDlgButton::No};
+    Editor.CmdExport();
+    EXPECT_EQ(AppSettings.LastDir, Dir + "/bids/");
+    Host.AnswerFile(Dir + "/Kopie.X83", 1);
+    Editor.CmdSaveAs();
+    EXPECT_EQ(AppSettings.LastDir, Dir + "/");
+    Open(CopyOfSample("Neubau_Kita.X83"));
+    std::filesystem::remove(Tender);
+    const std::vector<TRecentFile> recent = Editor.RecentFiles();
+    ASSERT_EQ(recent.size(), 2u);
+    EXPECT_EQ(recent[0].Path, Dir + "/Neubau_Kita.X83");
+    EXPECT_TRUE(recent[0].Exists);
+    EXPECT_EQ(recent[1].Path, Tender);
+    EXPECT_FALSE(recent[1].Exists);
+    TAppSettings reread(AppSettings.FileName());
+    reread.Load();
+    EXPECT_EQ(reread.RecentFiles, (std::vector<std::string>{Dir + "/Neubau_Kita.X83", Tender}));
+    for (int i = 0; i < 10; ++i)
+        reread.AddRecentFile("/x/" + std::to_string(i));
+    EXPECT_EQ(reread.RecentFiles.size(), TAppSettings::MaxRecentFiles);
+    EXPECT_EQ(reread.RecentFiles.front(), "/x/9");
+}
+
 TEST_F(EditorCommands, PdfWithAPictureTooLargeSaysSo)
 {
     Open(std::string(BRISOLT_SOURCE_DIR) + "/fuzz/seeds/report/picture_too_large.p83");
     Host.AnswerFile(Dir + "/LV.pdf");
     Editor.CmdPdf();
-    ASSERT_EQ(Host.Messages.size(), 1u) << Messages();
+    ASSERT_EQ(Host.Messages.size(), 2u) << Messages(); // the warnings, then the result
     EXPECT_EQ(Host.Messages[0].Type, TDlgType::Warning);
     EXPECT_TRUE(Host.Messages[0].Text.starts_with(U("Das PDF wurde erstellt, aber nicht alles konnte gedruckt werden:\r\n")));
     EXPECT_NE(Host.Messages[0].Text.find(U("zu groß")), std::u16string::npos);

@@ -41,10 +41,10 @@ TEST_F(EditorDisplay, RowsInPreOrderWithCellTexts)
     EXPECT_THAT(RowTexts(Editor, 3), ElementsAre(u"01.01.0020", u"Aushub", u"3,000", u"m3", u"", u""));
     EXPECT_THAT(RowTexts(Editor, 4), ElementsAre(u"", u"Hinweis: Hinweis zur Verdichtung", u"", u"", u"", u""));
     EXPECT_THAT(RowTexts(Editor, 5), ElementsAre(u"02", u"Betonarbeiten", u"", u"", u"", u"0,00"));
-    // The first row is selected with its detail.
-    EXPECT_EQ(Editor.View().SelectedRow, 0);
-    EXPECT_EQ(Editor.View().SelectedCol, 1);
-    EXPECT_EQ(Editor.Current(), Editor.RowItem(0));
+    // The first price to fill in is selected with its detail.
+    EXPECT_EQ(Editor.View().SelectedRow, 2);
+    EXPECT_EQ(Editor.View().SelectedCol, lcEP);
+    EXPECT_EQ(Editor.Current(), Editor.RowItem(2));
     EXPECT_FALSE(Editor.View().lblOpenVisible);
 }
 
@@ -224,19 +224,43 @@ TEST_F(EditorDisplay, VatRateBox)
     EXPECT_EQ(reread.UStSatz, 16);
 }
 
-TEST_F(EditorDisplay, ParseUserNumber)
+TEST_F(EditorDisplay, ParseUserNumberIsStrictAboutWhatAGermanReaderMeans)
 {
     struct Case {
         const char* Text;
+        TUserNumberKind Kind;
         bool Ok;
         double Value;
-    } cases[] = {{"1.234,50", true, 1234.5}, {"12,5", true, 12.5}, {"12.5", true, 12.5}, {"1.234", true, 1.234},
-        {"12,5 €", true, 12.5}, {"1\u00A0234,5", true, 1234.5}, {"", false, 0}, {"  ", false, 0}, {"abc", false, 0},
-        {"19 %", false, 0}};
+        const char* Why; // part of the reason of a refusal
+    } cases[] = {
+        {"1.234,50", unPrice, true, 1234.5, ""},
+        {"1234,50", unPrice, true, 1234.5, ""},
+        {"1234", unPrice, true, 1234, ""},
+        {"12,5 €", unPrice, true, 12.5, ""},
+        {"1234.50", unPrice, true, 1234.5, ""},
+        {"1.000", unPrice, false, 0, "1000 oder 1?"},
+        {"5.120", unPrice, false, 0, "5120 oder 5,12?"},
+        {"1,234.50", unPrice, false, 0, "mischt Komma und Punkt"},
+        {"12,3456", unPrice, false, 0, "mehr als drei Nachkommastellen"},
+        {"1e3", unPrice, false, 0, "Exponent"},
+        {"-5", unPrice, false, 0, "negativ"},
+        {"abc", unPrice, false, 0, "keine Zahl"},
+        {"", unPrice, false, 0, "keine Zahl"},
+        {"-2,5", unQuantity, true, -2.5, ""},
+        {"1.000", unQuantity, false, 0, "Die Menge \"1.000\" ist nicht eindeutig"},
+        {"1,2345", unQuantity, false, 0, "GAEB-Mengen haben höchstens drei"},
+        {"7,5", unPercent, true, 7.5, ""},
+        {"19 %", unPercent, false, 0, "Der Steuersatz"},
+        {"7,555", unPercent, false, 0, "mehr als zwei Nachkommastellen"},
+    };
     for (const auto& c : cases) {
         double v = -1;
-        EXPECT_EQ(TEditorCore::ParseUserNumber(U(c.Text), v), c.Ok) << c.Text;
-        EXPECT_DOUBLE_EQ(v, c.Value) << c.Text;
+        std::u16string why;
+        EXPECT_EQ(TEditorCore::ParseUserNumber(U(c.Text), c.Kind, v, &why), c.Ok) << c.Text;
+        if (c.Ok)
+            EXPECT_DOUBLE_EQ(v, c.Value) << c.Text;
+        else
+            EXPECT_NE(S8(why).find(c.Why), std::string::npos) << c.Text << ": " << S8(why);
     }
 }
 

@@ -49,15 +49,15 @@ TEST_F(EditorEditing, NewPositionNumbers)
     EXPECT_EQ(Editor.Current()->Kurztext, u"Neue Position");
     EXPECT_EQ(Editor.CellText(lcMenge, Editor.View().SelectedRow), u"1,000");
     EXPECT_EQ(Editor.CellText(lcME, Editor.View().SelectedRow), u"St");
-    // After a position: the next number; after a remark: the first number again.
+    // After a position: the next free number; after a remark: the next after the position before it.
     Select(u"01.01.0010");
     Editor.NewPosition();
     EXPECT_EQ(Editor.Current()->OZ, u"01.01.0011");
     Editor.GridSelectCell(1, RowOfOZ(u"01.01.0020") + 1); // the remark
     Editor.NewPosition();
-    EXPECT_EQ(Editor.Current()->OZ, u"01.01.0001");
+    EXPECT_EQ(Editor.Current()->OZ, u"01.01.0021");
     EXPECT_EQ(OZs(), (std::vector<std::u16string>{u"01", u"01.01", u"01.01.0010", u"01.01.0011", u"01.01.0020", u"",
-                         u"01.01.0001", u"02", u"02.0001"}));
+                         u"01.01.0021", u"02", u"02.0001"}));
     EXPECT_TRUE(Editor.Modified());
     EXPECT_EQ(Editor.View().lblBrutto, U("Brutto: 29,75 €   (4 ohne EP)"));
 }
@@ -245,6 +245,7 @@ TEST_F(EditorEditing, UndoAndRedoOfEveryKindOfStep)
     EXPECT_EQ(OZs(), (std::vector<std::u16string>{u"01", u"01.01", u"01.01.0011", u"01.01.0010", u"01.01.0020", u"",
                          u"02"}));
     // A new change drops what could be redone.
+    Select(u"02");
     Editor.NewTitle();
     EXPECT_FALSE(Editor.View().CanRedo);
 }

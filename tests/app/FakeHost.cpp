@@ -43,3 +43,13 @@ void TFakeHost::CancelBieter()
 {
     BieterAnswers.push_back([](TBieterForm&) { return false; });
 }
+
+std::optional<std::u16string> TFakeHost::AskText(const TTextRequest& Request)
+{
+    TextRequests.push_back(Request);
+    if (TextAnswers.empty())
+        return std::nullopt;
+    std::optional<std::u16string> answer = std::move(TextAnswers.front());
+    TextAnswers.pop_front();
+    return answer;
+}

@@ -10,6 +10,7 @@
 #include <array>
 #include <deque>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,12 +22,16 @@ public:
     // The bidder dialog: the texts the user types (nullopt-like empty function
     // cancels). Each answer edits the form and returns whether OK was clicked.
     std::deque<std::function<bool(TBieterForm&)>> BieterAnswers;
+    // Texts the user types into AskText; nullopt cancels (as does an empty queue).
+    std::deque<std::optional<std::u16string>> TextAnswers;
+    bool ShellOpenWorks = true;
 
     // Recorded calls.
     std::vector<TMessageRequest> Messages;
     std::vector<TFileDialogRequest> FileDialogs;
     std::vector<TBieterForm> BieterForms; // the form as it was shown
     std::vector<TAboutInfo> Abouts;
+    std::vector<TTextRequest> TextRequests;
     std::vector<std::string> Opened;
     std::vector<std::string> ShownInFolder;
     int CloseRequests = 0;
@@ -36,7 +41,12 @@ public:
     TFileDialogResult ShowFileDialog(const TFileDialogRequest& Request) override;
     bool RunBieterDialog(TBieterForm& Form) override;
     void ShowAbout(const TAboutInfo& About) override { Abouts.push_back(About); }
-    void ShellOpen(const std::string& Path) override { Opened.push_back(Path); }
+    std::optional<std::u16string> AskText(const TTextRequest& Request) override;
+    bool ShellOpen(const std::string& Path) override
+    {
+        Opened.push_back(Path);
+        return ShellOpenWorks;
+    }
     void ShowInFolder(const std::string& Path) override { ShownInFolder.push_back(Path); }
     void CloseWindow() override { ++CloseRequests; }
     TDateTime Now() override { return Stamp; }

@@ -96,7 +96,7 @@ TEST(Cli, VersionNamesTheProgram)
 {
     TCliResult r = RunCli({"--version"});
     EXPECT_EQ(r.ExitCode, 0);
-    EXPECT_EQ(r.Out, "brisolt 0.1\n");
+    EXPECT_EQ(r.Out, "brisolt 1.0\n");
 }
 
 TEST(Cli, RefusedFormatsExitWithOneAndNameTheFile)

@@ -57,6 +57,10 @@ private slots:
     void droppedFileOpensAfterTheQuestion();
     void findBarSelectsMatchesAndReportsNone();
     void vatRateIsCommittedOnEnter();
+    void openCellIsCommittedBeforeSaveAndClose();
+    void openingPutsTheKeyboardOnTheFirstPrice();
+    void windowKeysWinOverTheVatBox();
+    void smallWindowShowsEveryEditButtonAndTheTotals();
     void unexpectedErrorIsShownAndTheWindowGoesOn();
     void descriptionColumnStretchesOnlyAboveItsMinimum();
     void screenReaderReadsWhatThePaintShows();
@@ -125,9 +129,20 @@ void TestFrmEditor::typedPriceUpdatesCellTotalsAndMovesToTheNextPrice()
     // The first digit on a price cell replaces its text.
     TypeIntoCell(w, RowOberboden, 4, QStringLiteral("7"), Qt::Key_Return);
     QTRY_COMPARE(CellText(w, RowOberboden, 4), QStringLiteral("7,00"));
-    // Text that is no price leaves the stored one.
-    TypeIntoCell(w, RowOberboden, 4, QStringLiteral("-5"), Qt::Key_Return);
-    QTRY_COMPARE(w.Grid->currentIndex(), w.GridModel->index(RowAushub, 4));
+    // Text that is no price keeps its editor open and says why; Esc drops it.
+    TypeIntoCell(w, RowOberboden, 4, QStringLiteral("5.120"), Qt::Key_Return);
+    QVERIFY(w.Grid->Editing());
+    QCOMPARE(w.Grid->currentIndex(), w.GridModel->index(RowOberboden, 4));
+    QVERIFY(w.lblCellError->isVisible());
+    QVERIFY2(w.lblCellError->text().contains(QStringLiteral("5120 oder 5,12?")), qPrintable(w.lblCellError->text()));
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    QVERIFY(editor);
+    QCOMPARE(editor->text(), QStringLiteral("5.120"));
+    QTest::keyClick(editor, Qt::Key_Tab); // Tab does not leave a refused text either
+    QVERIFY(w.Grid->Editing());
+    QTest::keyClick(editor, Qt::Key_Escape);
+    QTRY_VERIFY(!w.Grid->Editing());
+    QVERIFY(!w.lblCellError->isVisible());
     QCOMPARE(CellText(w, RowOberboden, 4), QStringLiteral("7,00"));
 }
 
@@ -152,7 +167,7 @@ void TestFrmEditor::undoAndRedoOfAPriceByKeyboard()
     TypeIntoCell(w, RowOberboden, 4, QStringLiteral("12,5"), Qt::Key_Return);
     QTRY_COMPARE(CellText(w, RowOberboden, 4), QStringLiteral("12,50"));
     QVERIFY(w.miUndo->isEnabled());
-    QCOMPARE(w.miUndo->text(), QStringLiteral("Rückgängig: EP 01.01.0010"));
+    QCOMPARE(w.miUndo->text().remove(QLatin1Char('&')), QStringLiteral("Rückgängig: EP 01.01.0010"));
 
     QTest::keyClick(w.Grid, Qt::Key_Z, Qt::ControlModifier);
     QTRY_COMPARE(CellText(w, RowOberboden, 4), QString());
@@ -160,7 +175,7 @@ void TestFrmEditor::undoAndRedoOfAPriceByKeyboard()
     QCOMPARE(w.lblNetto->text(), QStringLiteral("Netto: 0,00 €"));
     QCOMPARE(w.windowTitle(), Caption); // back at the state of the open
     QVERIFY(!w.miUndo->isEnabled());
-    QCOMPARE(w.miUndo->text(), QStringLiteral("Rückgängig"));
+    QCOMPARE(w.miUndo->text().remove(QLatin1Char('&')), QStringLiteral("Rückgängig"));
     QVERIFY(w.miRedo->isEnabled());
 
     QTest::keyClick(w.Grid, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
@@ -245,7 +260,7 @@ void TestFrmEditor::bidderDialogRefusesBlankNameAndStoresTrimmedValues()
         checked = true;
     });
     for (QPushButton* b : w.findChildren<QPushButton*>())
-        if (b->text() == QStringLiteral("Bieterangaben …")) {
+        if (b->text().remove(QLatin1Char('&')) == QStringLiteral("Bieterangaben …")) {
             QTest::mouseClick(b, Qt::LeftButton);
             break;
         }
@@ -304,7 +319,7 @@ void TestFrmEditor::closingWithUnsavedChangesAsks()
     f.Host.Answers = {TDlgButton::No};
     for (QAction* menu : w.menuBar()->actions())
         for (QAction* a : menu->menu()->actions())
-            if (a->text() == QStringLiteral("Beenden"))
+            if (a->text().remove(QLatin1Char('&')) == QStringLiteral("Beenden"))
                 a->trigger();
     QCOMPARE(f.Host.Messages.size(), size_t(2));
     QVERIFY(!w.isVisible());
@@ -388,6 +403,95 @@ void TestFrmEditor::vatRateIsCommittedOnEnter()
     QCOMPARE(w.lblUSt->text(), QStringLiteral("% = 3.375,00 €"));
     QCOMPARE(f.Settings->UStSatz, 7.5);
     QCOMPARE(w.edtUSt->text(), QStringLiteral("7,5"));
+    QVERIFY(w.Grid->hasFocus()); // Enter gives the keyboard back to the table
+}
+
+void TestFrmEditor::openCellIsCommittedBeforeSaveAndClose()
+{
+    TWindowFixture f;
+    TFrmEditor& w = f.Start({f.Sample("Rohbau_Kita.P83")});
+    QTRY_COMPARE(w.GridModel->rowCount(), RowCount);
+    // A price typed, not confirmed, then Ctrl+S.
+    const QString target = QDir(f.Dir.path()).filePath(QStringLiteral("Gespeichert.P83"));
+    f.Host.Files.push_back({true, target.toStdString(), 0});
+    TypeIntoCell(w, RowOberboden, 4, QStringLiteral("42"), 0);
+    QVERIFY(w.Grid->Editing());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
+    QTRY_VERIFY(!w.Grid->Editing());
+    QCOMPARE(CellText(w, RowOberboden, 4), QStringLiteral("42,00"));
+    QVERIFY(!w.Core().Modified());
+    QVERIFY(!w.windowTitle().contains(QLatin1Char('*')));
+    QFile saved(target);
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    QVERIFY(saved.readAll().contains("42,00"));
+
+    // Closing the window with a typed price asks about it instead of dropping it.
+    TypeIntoCell(w, RowOberboden, 4, QStringLiteral("43"), 0);
+    f.Host.Answers = {TDlgButton::Cancel};
+    QVERIFY(!w.close());
+    QCOMPARE(f.Host.Messages.size(), size_t(1));
+    QVERIFY(Text(f.Host.Messages[0].Text).contains(QStringLiteral("nicht gespeichert")));
+    QCOMPARE(CellText(w, RowOberboden, 4), QStringLiteral("43,00"));
+}
+
+void TestFrmEditor::openingPutsTheKeyboardOnTheFirstPrice()
+{
+    TWindowFixture f;
+    TFrmEditor& w = f.Start({f.Sample("Rohbau_Kita.P83")});
+    QTRY_COMPARE(w.GridModel->rowCount(), RowCount);
+    QTRY_VERIFY(w.Grid->hasFocus());
+    QCOMPARE(w.Grid->currentIndex(), w.GridModel->index(RowOberboden, 4));
+    // From deep in one LV and with the keyboard in the VAT box, another LV
+    // opens at its top, with the keys going to its first price.
+    w.Grid->setCurrentIndex(w.GridModel->index(RowCount - 1, 1));
+    w.edtUSt->setFocus();
+    w.Forward([&] { w.Core().OpenFile(f.Sample("Neubau_Kita.X83")); });
+    QTRY_VERIFY(w.Grid->hasFocus());
+    const int first = w.Core().NextEditableRow(lcEP, -1);
+    QCOMPARE(w.Grid->currentIndex(), w.GridModel->index(first, 4));
+    QTest::keyClicks(w.Grid, QStringLiteral("9"));
+    QVERIFY(w.Grid->Editing());
+    QCOMPARE(w.edtUSt->text(), QStringLiteral("19"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+}
+
+void TestFrmEditor::windowKeysWinOverTheVatBox()
+{
+    TWindowFixture f;
+    f.Settings->BieterName1 = u"Muster Bau GmbH";
+    TFrmEditor& w = f.Start({f.Sample("Rohbau_Kita.P83")});
+    QTRY_COMPARE(w.GridModel->rowCount(), RowCount);
+    w.edtUSt->setFocus();
+    QTRY_VERIFY(w.edtUSt->hasFocus());
+    QTest::keyClick(w.edtUSt, Qt::Key_E, Qt::ControlModifier);
+    // The bid export ran: it asks about the positions without a price (and is told No).
+    QCOMPARE(f.Host.Messages.size(), size_t(1));
+    QVERIFY2(Text(f.Host.Messages[0].Text).contains(QStringLiteral("keinen Einheitspreis")),
+             qPrintable(Text(f.Host.Messages[0].Text)));
+}
+
+void TestFrmEditor::smallWindowShowsEveryEditButtonAndTheTotals()
+{
+    TWindowFixture f;
+    TFrmEditor& w = f.Start({f.Sample("Rohbau_Kita.P83")});
+    QTRY_COMPARE(w.GridModel->rowCount(), RowCount);
+    w.resize(800, 600);
+    w.Forward([&] { w.Core().ToggleEditMode(); });
+    QTRY_COMPARE(w.size(), QSize(800, 600));
+    QApplication::processEvents();
+    const QRect inside = w.rect();
+    for (QWidget* b : std::initializer_list<QWidget*>{w.btnAddPos, w.btnAddTitle, w.btnDelete, w.btnUp, w.btnDown, w.chkEdit}) {
+        QVERIFY(b->isVisible());
+        const QRect r(b->mapTo(&w, QPoint(0, 0)), b->size());
+        QVERIFY2(inside.contains(r), qPrintable(b->accessibleName() + QLatin1Char(' ') + QString::number(r.right())));
+    }
+    // The check box's label is whole, the gross total too.
+    QVERIFY(w.chkEdit->width() >= w.chkEdit->sizeHint().width());
+    const QRect brutto(w.lblBrutto->mapTo(&w, QPoint(0, 0)), w.lblBrutto->size());
+    QVERIFY(inside.contains(brutto));
+    QVERIFY(w.lblBrutto->width() >= w.lblBrutto->fontMetrics().horizontalAdvance(w.lblBrutto->text()));
+    // The table keeps most of the height.
+    QVERIFY2(w.Grid->height() > w.memoLang->height(), qPrintable(QString::number(w.Grid->height())));
 }
 
 void TestFrmEditor::unexpectedErrorIsShownAndTheWindowGoesOn()
@@ -450,11 +554,19 @@ void TestFrmEditor::screenReaderReadsWhatThePaintShows()
     for (QAction* menu : w.menuBar()->actions())
         for (QAction* a : menu->menu()->actions())
             if (!a->shortcut().isEmpty())
-                keys << a->text() + QLatin1Char('=') + a->shortcut().toString(QKeySequence::PortableText);
-    for (const char* k : {"Öffnen …=Ctrl+O", "Speichern=Ctrl+S", "Angebot exportieren (DA 84) …=Ctrl+E",
-                          "PDF erstellen …=Ctrl+P", "Bearbeitungsmodus=Ctrl+B", "Suchen …=Ctrl+F",
-                          "Weitersuchen=F3", "Rückwärts suchen=Shift+F3"})
-        QVERIFY2(keys.contains(QString::fromUtf8(k)), k);
+                keys << a->text().remove(QLatin1Char('&')) + QLatin1Char('=') +
+                            a->shortcut().toString(QKeySequence::PortableText);
+    for (const char* k : {"Öffnen …=Ctrl+O", "Speichern=Ctrl+S", "Speichern unter …=Ctrl+Shift+S",
+                          "Angebot exportieren (DA 84) …=Ctrl+E", "PDF erstellen …=Ctrl+P", "Beenden=Ctrl+Q",
+                          "Bearbeitungsmodus=Ctrl+B", "Suchen …=Ctrl+F", "Weitersuchen=F3",
+                          "Rückwärts suchen=Shift+F3", "Neue Position=Ins", "Löschen=Ctrl+Del"})
+        QVERIFY2(keys.contains(QString::fromUtf8(k)), qPrintable(QString::fromUtf8(k) + QLatin1String(" in ") + keys.join(QLatin1String(", "))));
+    // Every entry of every menu has its Alt letter.
+    for (QAction* menu : w.menuBar()->actions()) {
+        QVERIFY2(menu->text().contains(QLatin1Char('&')), qPrintable(menu->text()));
+        for (QAction* a : menu->menu()->actions())
+            QVERIFY2(a->isSeparator() || a->text().contains(QLatin1Char('&')), qPrintable(a->text()));
+    }
     QCOMPARE(w.miRedo->shortcuts(),
              (QList<QKeySequence>{QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)}));
 }

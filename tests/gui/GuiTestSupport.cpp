@@ -78,7 +78,8 @@ void TypeIntoCell(TFrmEditor& W, int Row, int Col, const QString& Text, int Key)
     if (!editor || editor->parentWidget() != W.Grid->viewport())
         return;
     QTest::keyClicks(editor, Text.mid(1));
-    QTest::keyClick(editor, Qt::Key(Key));
+    if (Key != 0)
+        QTest::keyClick(editor, Qt::Key(Key));
     QApplication::processEvents();
 }
 

@@ -27,7 +27,11 @@ public:
 
     TDlgButton ShowMessage(const TMessageRequest& Request) override;
     TFileDialogResult ShowFileDialog(const TFileDialogRequest& Request) override;
-    void ShellOpen(const std::string& Path) override { ShellOpened.push_back(Path); }
+    bool ShellOpen(const std::string& Path) override
+    {
+        ShellOpened.push_back(Path);
+        return true;
+    }
     void ShowInFolder(const std::string& Path) override { ShellOpened.push_back(Path); }
     TDateTime Now() override { return {2026, 12, 13, 10, 30, 0}; }
 };
@@ -52,5 +56,6 @@ QString CellText(TFrmEditor& W, int Row, int Col);
 // leaves open (a failed check returns early) is rejected, so no test hangs.
 void OnModal(std::function<void(QWidget* ADialog)> AAnswer);
 // Types Text into the cell as a user does: clicks it, types the first
-// character on the table, the rest into the editor that opens, then Key.
+// character on the table, the rest into the editor that opens, then Key
+// (none when 0: the editor stays open).
 void TypeIntoCell(TFrmEditor& W, int Row, int Col, const QString& Text, int Key);
