@@ -213,7 +213,7 @@ void TEditorCore::CmdPdf()
         return;
     std::vector<std::u16string> warnings;
     try {
-        CreateLvPdf(*Doc, name, FileNamePart(FSourceFile), true, Host.Now(), &warnings);
+        CreateLvPdf(*Doc, name, FileNamePart(FSourceFile), true, Doc->UStSatz, Host.Now(), &warnings);
     } catch (const std::exception& e) {
         ShowError(u"Das PDF konnte nicht erstellt werden:", e);
         return;
