@@ -189,7 +189,7 @@ void TReport::Layout()
         anyPosition = anyPosition || item->Kind == gkPosition;
     }
     if (anyPosition && !anyRange)
-        FCarry.push_back(TCarryScope{nullptr, true, 0, {}});
+        FCarry.push_back(TCarryScope{nullptr, false, 0, {}});
     DrawItems(Doc.Items, 0);
     FCarry.clear();
     DrawSummary();
@@ -240,6 +240,8 @@ void TReport::CarryItem(const TGaebItem& Item)
     if (FCarry.empty())
         return;
     TCarryScope& scope = FCarry.back();
+    // The LV's top level has no heading: it carries once its first item is printed.
+    scope.Open = true;
     scope.Amount += Item.Total();
     auto f = ItemField.find(&Item);
     if (f != ItemField.end())
