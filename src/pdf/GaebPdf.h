@@ -75,7 +75,7 @@ inline constexpr float ContentTop = 78;         // first content position
 inline constexpr float ContentLimit = 789.89f;  // last usable position
 inline constexpr float UsableHeight = 711.89f;  // ContentLimit - ContentTop
 inline constexpr float MoveRoom = 213.567f;     // 30 % of the usable height
-inline constexpr float PageTopSlack = 78.1f;    // Y up to here counts as the top of a page
+inline constexpr float PageTopSlack = 0.1f;     // Y up to this far below a page's first line counts as its top
 inline constexpr float MaxImageHeight = 533.9175f; // 75 % of the usable height
 inline constexpr float TextX = 100;             // text column
 inline constexpr float TextW = 450;
@@ -197,6 +197,7 @@ private:
         int Scope = -1;
     };
     std::vector<TPendingHeading> FPendingHeadings;
+    float FPageTop = ReportGeometry::ContentTop; // where the current page's content begins, below an "Übertrag"
 
     std::u16string FPlace; // where the texts being built belong, for warnings: "Position 01.0010"
     std::unordered_set<std::string> FRefusedPictures; // keys of the pictures already warned about

@@ -218,6 +218,7 @@ void TReport::NewPage()
         DrawPlaced(carry);
         Y += carry.H + CarryTopGap;
     }
+    FPageTop = Y;
 }
 
 const TReport::TCarryScope* TReport::CarriedScope() const
@@ -465,9 +466,9 @@ void TReport::PlaceBlock(const TLines& Block, bool KeepTogether)
             }
             room = std::max(headLines + HeadingRoom, heads + (headCount < n ? need(headCount) : 0));
         }
-        if (Y + room > ContentBottom() && Y > PageTopSlack)
+        if (Y + room > ContentBottom() && Y > FPageTop + PageTopSlack)
             NewPage();
-        if (l.Kind == lkGap && Y <= PageTopSlack)
+        if (l.Kind == lkGap && Y <= FPageTop + PageTopSlack)
             continue;
         DrawPlaced(l);
         Y += l.H;

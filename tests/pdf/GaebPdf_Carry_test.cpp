@@ -129,7 +129,9 @@ TCarryCheck CheckReport(const TReport& R, bool TopLevelCarries)
         if (l.Kind == lkCarry) {
             EXPECT_TRUE(pageStart || (i + 1 < j.size() && j[i + 1].Page != p.Page)) << "an Übertrag mid-page";
             if (pageStart && i + 1 < j.size()) {
+                // Content goes on below it; space that would open the page is dropped.
                 EXPECT_FLOAT_EQ(j[i + 1].Y, ContentTop + CarryHeight + CarryTopGap);
+                EXPECT_NE(j[i + 1].Line.Kind, lkGap);
             }
             continue;
         }
@@ -208,6 +210,39 @@ TEST(ReportCarry, FirstBreakOfThePricedTender)
     const std::string content = r.Pdf->Page(0).Content;
     EXPECT_NE(content.find("(\\334bertrag 01.01 Aushub) Tj"), std::string::npos);
     EXPECT_NE(content.find("(0,07) Tj"), std::string::npos);
+}
+
+TEST(ReportCarry, SpaceThatWouldOpenAPageBelowTheUebertragIsDropped)
+{
+    // Heading and 58 short-text lines (one 56-letter word each) end 2.29
+    // points above the foot's room: the 3 points before the long text would
+    // open page 2, below its "Übertrag".
+    TGaebDoc d;
+    TGaebItem* range = AddRange(d, nullptr, u"01", u"Erdarbeiten");
+    std::u16string kurz;
+    for (int i = 0; i < 58; ++i)
+        kurz += (i ? u" " : u"") + std::u16string(56, u'm');
+    TGaebItem* p = AddPos(d, range, u"01.0010", kurz, 1, u"St");
+    std::u16string lang;
+    for (int i = 0; i < 70; ++i)
+        lang += u"Langtext\n";
+    p->Langtext = PlainTextToParas(lang);
+    TReport r(d, u"", false, reporttest::ReportStamp);
+    r.KeepJournal = true;
+    r.NewPage();
+    r.DrawItems(d.Items, 0);
+    std::vector<const TPlacedLine*> page2;
+    for (const TPlacedLine& l : r.Journal)
+        if (l.Page == 1)
+            page2.push_back(&l);
+    ASSERT_GE(page2.size(), 2u);
+    EXPECT_EQ(page2[0]->Line.Kind, lkCarry);
+    EXPECT_EQ(page2[1]->Line.Kind, lkText);
+    EXPECT_EQ(S8(LineText(page2[1]->Line)), "Langtext");
+    EXPECT_FLOAT_EQ(page2[1]->Y, ContentTop + CarryHeight + CarryTopGap);
+    const TPlacedLine& last = *(page2[0] - 2); // before the foot's Übertrag
+    EXPECT_EQ(last.Page, 0);
+    EXPECT_NEAR(last.Y + last.Line.H, ContentLimit - CarryHeight - 2.29f, 0.01);
 }
 
 TEST(ReportCarry, AnLvWithoutRangesCarriesItsOwnTotal)
