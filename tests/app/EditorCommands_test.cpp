@@ -213,6 +213,20 @@ TEST_F(EditorCommands, PdfDialogAndViewer)
     EXPECT_EQ(Host.Opened.size(), 1u);
 }
 
+TEST_F(EditorCommands, PdfOfAPricedLvEndsWithVatAndGrossAtTheEditorsRate)
+{
+    Open(Tender);
+    Editor.GridEditingDone(lcEP, RowOfOZ(u"01.01.0010"), u"10");
+    Editor.UStChange(u"7");
+    ASSERT_EQ(Editor.View().lblUSt, U("% = 315,00 €")); // 450 m² at 10,00: 4.500,00 net
+    Host.AnswerFile(Dir + "/LV");
+    Editor.CmdPdf();
+    const std::string text = InflatedPdfStreams(ReadWholeFile(Dir + "/LV.pdf"));
+    for (const char* shown : {"(Gesamtsumme netto) Tj", "(4.500,00) Tj", "(zzgl. USt 7 %) Tj", "(315,00) Tj",
+             "(Gesamtsumme brutto) Tj", "(4.815,00) Tj"})
+        EXPECT_NE(text.find(shown), std::string::npos) << shown;
+}
+
 TEST_F(EditorCommands, UnsavedChangesQuestion)
 {
     Open(Tender);

@@ -1,5 +1,6 @@
 #include "CliRun.h"
 
+#include "model/FileSystem.h"
 #include "model/GaebError.h"
 #include "read/GaebReader.h"
 #include "support/TestSupport.h"
@@ -400,6 +401,38 @@ TEST_F(CliWrite, PdfWithAndWithoutForm)
     TCliResult r = RunCli({"pdf", kSample, Dir + "/missing/x.pdf"});
     EXPECT_EQ(r.ExitCode, 1);
     EXPECT_EQ(r.Err.rfind("Das PDF konnte nicht erstellt werden:\n", 0), 0u) << r.Err;
+}
+
+// A priced LV's PDF ends with VAT and gross total at the rate its file names,
+// else at 19 %: this program's DA XML bids name none.
+TEST_F(CliWrite, PdfOfAPricedLvTakesTheVatRateOfTheFile)
+{
+    const std::string p84 = Dir + "/Angebot.P84", x84 = Dir + "/Angebot.X84";
+    for (const std::string& bid : {p84, x84})
+        ASSERT_EQ(RunCli({"bid", kSample, bid, "--prices", kPrices, "--bidder", kBidder}).ExitCode, 0);
+    std::string text = ReadTextFile(p84);
+    const std::size_t rate = text.find("[USt]19,00[end]");
+    ASSERT_NE(rate, std::string::npos);
+    text.replace(rate, 15, "[USt]7,00[end]");
+    WriteWholeFile(p84, text);
+    struct TCase {
+        std::string Bid;
+        std::vector<std::string> Shown;
+    };
+    const std::vector<TCase> cases = {
+        {p84, {"(zzgl. USt 7 %) Tj", "(4.427,25) Tj", "(Gesamtsumme brutto) Tj", "(67.673,63) Tj"}},
+        {x84, {"(zzgl. USt 19 %) Tj", "(12.016,81) Tj", "(Gesamtsumme brutto) Tj", "(75.263,19) Tj"}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Bid);
+        const std::string pdf = c.Bid + ".pdf";
+        TCliResult r = RunCli({"pdf", c.Bid, pdf});
+        ASSERT_EQ(r.ExitCode, 0) << r.Err;
+        const std::string content = InflatedPdfStreams(ReadTextFile(pdf));
+        EXPECT_NE(content.find("(Gesamtsumme netto) Tj"), std::string::npos);
+        for (const std::string& shown : c.Shown)
+            EXPECT_NE(content.find(shown), std::string::npos) << shown;
+    }
 }
 
 // A single huge value (a 20 MB short text, long text, key or ordinal number)
