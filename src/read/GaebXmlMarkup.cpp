@@ -64,18 +64,7 @@ std::u16string CollapseSpaces(std::u16string_view Text)
 {
     std::u16string out;
     out.reserve(Text.size());
-    bool inSpace = false;
-    for (char16_t c : Text) {
-        bool space = c == u'\t' || c == u'\n' || c == u'\r' || c == u' ';
-        if (space) {
-            if (!inSpace)
-                out += u' ';
-            inSpace = true;
-        } else {
-            out += c;
-            inSpace = false;
-        }
-    }
+    AppendUtf8Collapsed(out, U16ToUtf8(Text));
     return out;
 }
 

@@ -15,8 +15,9 @@
 namespace {
 
 // A text's paragraphs as they survive both text forms: pictures left out,
-// whitespace runs folded (XML markup folds them), neighbouring runs of one
-// style joined, blank paragraphs at both ends dropped.
+// whitespace runs folded (XML markup folds blanks and writes a blank after a
+// blank as a no-break space), neighbouring runs of one style joined, blank
+// paragraphs at both ends dropped.
 std::string TextShape(const TRichText& Paras)
 {
     std::vector<std::string> lines;
@@ -31,7 +32,7 @@ std::string TextShape(const TRichText& Paras)
                 line += "{" + std::to_string(style) + "}";
             lastStyle = style;
             for (char16_t c : r.Text) {
-                bool blank = c == u' ' || c == u'\t' || c == u'\r' || c == u'\n';
+                bool blank = c == u' ' || c == u'\t' || c == u'\r' || c == u'\n' || c == u'\u00A0';
                 if (blank && !line.empty() && line.back() == ' ')
                     continue;
                 line += blank ? std::string(" ") : S8(std::u16string(1, c));
@@ -62,8 +63,8 @@ std::string Num(bool Has, double V)
 }
 
 // Everything a round trip must keep, one line per item. Without Texts the
-// short and long texts and units are left out (a DA 84 file has no place for
-// them). Units and names are cut to the length the schema allows.
+// short and long texts and units are left out. Units and names are cut to the
+// length the schema allows.
 void Describe(const std::vector<std::unique_ptr<TGaebItem>>& Items, int Depth, std::string& Out, bool Texts)
 {
     for (const auto& i : Items) {
@@ -354,15 +355,15 @@ TEST(GaebRoundTrip, SharedCorpus)
         doc->BieterPLZ = u"12345";
         doc->BieterOrt = u"Musterstadt";
         const std::string phase = doc->DP.size() == 2 ? S8(doc->DP) : "83";
-        const std::string expected = Describe(*doc, phase != "84", false);
+        const std::string expected = Describe(*doc, true, false);
         // Raw markup of an invalid source file is carried over as it is.
         const bool sourceValid = !IsXmlFileName(file) || ValidateXml(file).empty();
         for (const std::string& ext : {"P" + phase, "X" + phase}) {
             std::string out = dir + "/f" + std::to_string(n++) + "." + ext;
             auto back = SaveAndLoad(*doc, out);
-            EXPECT_EQ(Describe(*back, phase != "84", false), expected) << ext;
+            EXPECT_EQ(Describe(*back, true, false), expected) << ext;
             // Unchanged texts come back byte for byte in their source format.
-            if ((ext[0] == 'X') == (doc->FileFormat == gfXml) && phase != "84") {
+            if ((ext[0] == 'X') == (doc->FileFormat == gfXml)) {
                 EXPECT_TRUE(RawTexts(*back) == RawTexts(*doc)) << ext;
             }
             if (ext[0] == 'X' && !doc->HasPrices() && sourceValid) {
