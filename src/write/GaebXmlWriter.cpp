@@ -3,6 +3,7 @@
 #include "model/Clock.h"
 #include "model/NumberFormat.h"
 #include "read/GaebCodepage.h"
+#include "read/GaebXmlDom.h"
 #include "read/GaebXmlReader.h"
 #include "read/P2Node.h"
 #include "write/WriteSizeHint.h"
@@ -142,8 +143,25 @@ constexpr std::size_t kListedPositions = 10;
 
 } // namespace
 
-std::u16string_view TXmlWriter::Fit(std::u16string_view Value, std::size_t MaxChars, std::u16string_view Field)
+bool TXmlWriter::SourceHolds(std::initializer_list<std::string_view> Path, std::u16string_view Value) const
 {
+    // A bid is read by the client's software, which validates it: it gets the cut.
+    if (Mode != wmSave || !FromXml || !Doc->XmlDoc || Value.empty())
+        return false;
+    pugi::xml_node_struct* node = RootElement(*Doc->XmlDoc);
+    const std::string_view* last = Path.end() - 1;
+    for (const std::string_view* name = Path.begin(); name != last; ++name)
+        node = FindChild(node, *name);
+    return node && ChildText(node, *last) == Value;
+}
+
+std::u16string_view TXmlWriter::Fit(std::u16string_view Value, std::size_t MaxChars, std::u16string_view Field,
+    bool AsInSource)
+{
+    // A value the source file held so is given back whole: the save makes
+    // the file no less valid than it was, and loses nothing.
+    if (AsInSource)
+        return Value;
     const std::u16string_view cut = Limit(Value, MaxChars);
     if (Warnings && cut.size() < Value.size())
         Warnings->push_back(CutWarning(Field, MaxChars, cut, Value));
@@ -152,6 +170,8 @@ std::u16string_view TXmlWriter::Fit(std::u16string_view Value, std::size_t MaxCh
 
 std::u16string_view TXmlWriter::FitUnit(const TGaebItem& Item)
 {
+    if (Mode == wmSave && FromXml && Item.XmlSource && ChildText(Item.XmlSource, "QU") == Item.ME)
+        return Item.ME;
     const std::u16string_view cut = Limit(Item.ME, kUnitChars);
     if (Warnings && cut.size() < Item.ME.size()) {
         // One unit such as "Psch." stands in many positions: one warning each unit.
@@ -331,9 +351,11 @@ void TXmlWriter::WriteHeader()
 
     Emit(u"<PrjInfo>");
     // A project without a name goes under its description, which LblPrj keeps whole.
-    EmitElem(u"NamePrj", Doc->PrjName.empty() ? Limit(Doc->PrjBez, 60) : Fit(Doc->PrjName, 60, u"Projektname"));
+    EmitElem(u"NamePrj", Doc->PrjName.empty() ? Limit(Doc->PrjBez, 60)
+                                               : Fit(Doc->PrjName, 60, u"Projektname",
+                                                     SourceHolds({"PrjInfo", "NamePrj"}, Doc->PrjName)));
     if (!Doc->PrjBez.empty())
-        EmitElem(u"LblPrj", Fit(Doc->PrjBez, 100, u"Projektbezeichnung"));
+        EmitElem(u"LblPrj", Fit(Doc->PrjBez, 100, u"Projektbezeichnung", SourceHolds({"PrjInfo", "LblPrj"}, Doc->PrjBez)));
     if (Rules.PrjCur) {
         EmitElem(u"Cur", Currency);
         if (SameTextAscii(Currency, u"EUR"))
@@ -413,10 +435,11 @@ void TXmlWriter::WriteAward()
 void TXmlWriter::WriteBoQInfo()
 {
     Emit(u"<BoQInfo>");
-    EmitElem(u"Name", Fit(Doc->LVName, 20, u"Name des LV"));
+    EmitElem(u"Name", Fit(Doc->LVName, 20, u"Name des LV", SourceHolds({"Award", "BoQ", "BoQInfo", "Name"}, Doc->LVName)));
     if (Rules.BoQLabels) {
         if (Rules.LabelsRequired || !Doc->LVBez.empty())
-            EmitElem(u"LblBoQ", Fit(Doc->LVBez, 60, u"Bezeichnung des LV"));
+            EmitElem(u"LblBoQ", Fit(Doc->LVBez, 60, u"Bezeichnung des LV",
+                                    SourceHolds({"Award", "BoQ", "BoQInfo", "LblBoQ"}, Doc->LVBez)));
         if (Rules.LabelsRequired || !Doc->LVDatum.empty())
             EmitElem(u"Date", XmlDate(Doc->LVDatum, Stamp));
         if (Rules.LabelsRequired)
@@ -568,8 +591,13 @@ void TXmlWriter::WriteItem(const TGaebItem& Item)
     // Prices stand before the description in every schema that has them.
     if (Item.HasEP)
         EmitElem(u"UP", FormatDecPoint(Item.EP, PriceDecimals(Item.EP)));
+    // A total price the file gave stands while quantity and unit price are
+    // as read (editing either drops it): it may hold a discount. An excluded
+    // position keeps it only where its mark is written too.
     double total = 0;
-    if (!Item.Excluded && Item.PosTotal(total))
+    if (Item.HasGP && (!Item.Excluded || Rules.ItemMarks))
+        EmitElem(u"IT", FormatDecPoint(Item.GP, 2));
+    else if (!Item.Excluded && Item.PosTotal(total))
         EmitElem(u"IT", FormatDecPoint(total, 2));
 
     if (Mode == wmSave && Rules.Texts)

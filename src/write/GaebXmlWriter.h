@@ -8,6 +8,7 @@
 #include "write/GaebWriter.h"
 #include "write/WriterText.h"
 
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -55,8 +56,13 @@ private:
     std::u16string NewId(char16_t Prefix);
     // Value cut to the schema's MaxChars characters; a cut goes on the
     // warnings with Field (what and where) and the whole value.
-    std::u16string_view Fit(std::u16string_view Value, std::size_t MaxChars, std::u16string_view Field);
-    // The unit (QU) cut to its 4 characters; the positions of each cut unit
+    // AsInSource: the value stands so in the file the document was read
+    // from; it is written whole.
+    std::u16string_view Fit(std::u16string_view Value, std::size_t MaxChars, std::u16string_view Field,
+        bool AsInSource = false);
+    // The source's element at Path (from the root, local names) holds Value.
+    bool SourceHolds(std::initializer_list<std::string_view> Path, std::u16string_view Value) const;
+    // The unit (QU) cut to its 4 characters unless the source held it so; the positions of each cut unit
     // are gathered and named by WarnUnitCuts in one warning.
     std::u16string_view FitUnit(const TGaebItem& Item);
     void WarnUnitCuts();
