@@ -72,6 +72,7 @@ std::u16string SetNamespacePhase(std::u16string_view Ns, std::u16string_view Pha
 
 // The value cut to the schema's maximum length in characters (a surrogate
 // pair counts as one and is never split): a longer value fails validation.
+// Blanks the cut leaves at the end go too, as the reader trims them.
 std::u16string_view Limit(std::u16string_view Value, std::size_t MaxChars)
 {
     std::size_t chars = 0, i = 0;
@@ -81,6 +82,10 @@ std::u16string_view Limit(std::u16string_view Value, std::size_t MaxChars)
         i += pair ? 2 : 1;
         ++chars;
     }
+    if (i == Value.size())
+        return Value;
+    while (i > 0 && Value[i - 1] <= u' ')
+        --i;
     return Value.substr(0, i);
 }
 

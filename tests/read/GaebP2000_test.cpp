@@ -748,3 +748,25 @@ TEST(LoadP2000, CorpusFilesLoadWithAllRangesAndPositions)
 }
 
 } // namespace
+
+// Some programs give a range its title only in the text block BezTx, plain or
+// RTF; a Bez line wins where both are given.
+TEST(TP2Builder, RangeTitleFromItsTextBlock)
+{
+    std::unique_ptr<TGaebDoc> doc = LoadP2000(FixturePath("p2000/range_titles_in_beztx.p83"));
+    ASSERT_EQ(doc->Items.size(), 3u);
+    EXPECT_EQ(S8(doc->Items[0]->Kurztext), "Erdarbeiten");
+    EXPECT_EQ(S8(doc->Items[1]->Kurztext), "KG 440 Elektrische Anlagen Gebäude Bauteil 1");
+    EXPECT_EQ(S8(doc->Items[2]->Kurztext), "KG 442 Photovoltaikanlage");
+    EXPECT_EQ(doc->Items[1]->Children.size(), 1u);
+}
+
+// Continuation lines of a multi-line value lose the indentation of their key
+// line; blanks beyond it are part of the value.
+TEST(TP2Builder, IndentedLinesOfALongText)
+{
+    std::unique_ptr<TGaebDoc> doc = LoadP2000(FixturePath("p2000/vendor_keys_and_sums.p83"));
+    const TGaebItem& pos = *doc->Items[0]->Children[0];
+    EXPECT_EQ(ParaTexts(pos.Langtext),
+        (std::vector<std::string>{"Ausstattung:", "  - 1 Toilette", "  - 1 Waschbecken", "    mit Anschluss", "Ende"}));
+}

@@ -380,3 +380,57 @@ TEST(GaebRoundTrip, SharedCorpus)
     }
     EXPECT_GT(read, 10);
 }
+
+// An opened DA 84 file saved as DA 84 keeps its short texts, units, titles and
+// long texts; only the bid export writes the lean bid.
+TEST(GaebRoundTrip, SavedBidKeepsItsTexts)
+{
+    std::string dir = MakeTempDir();
+    auto doc = LoadGaebFile(FixturePath("xml/BidWithTexts.X84"));
+    auto back = SaveAndLoad(*doc, dir + "/saved.X84");
+    EXPECT_EQ(Describe(*back, true, false), Describe(*doc, true, false));
+    const TGaebItem& pos = *back->Items[0]->Children[0];
+    EXPECT_EQ(S8(back->Items[0]->Kurztext), "Rohbau");
+    EXPECT_EQ(S8(pos.Kurztext), "Beton");
+    EXPECT_EQ(S8(pos.ME), "m3");
+    EXPECT_EQ(TextShape(pos.Langtext), "{0}Beton C25/30 liefern und einbauen.\n");
+
+    auto bid = SaveAndLoad(*doc, dir + "/bid.X84", wmAngebot);
+    EXPECT_EQ(bid->Items[0]->Kurztext, u"");
+    EXPECT_EQ(bid->Items[0]->Children[0]->ME, u"");
+    EXPECT_NEAR(bid->Total(), 1000, 1e-9);
+
+    // A real bid without texts stays valid against its schema when saved.
+    const std::string bvbs = "gaeb-corpus/benjaminarndtba1-cell+LVGenerator/docs/certification/"
+                             "Pruefdatei-3.3-AVA-X84_unzipped/BVBS_Pruefdatei GAEB DA XML 3.3 - AVA - V 11 06 2021.X84";
+    if (SharedAvailable(bvbs)) {
+        auto real = LoadGaebFile(SharedPath(bvbs));
+        SaveGaebFile(*real, dir + "/bvbs.X84", wmSave, TestStamp);
+        const std::string result = ValidateXml(dir + "/bvbs.X84");
+        EXPECT_TRUE(result.empty() || result == "skip") << result;
+    }
+}
+
+// GAEB 2000 long texts align with TABs and runs of blanks; written as DA XML,
+// whose reader folds blanks, they come back with their TABs and the width of
+// every run of blanks (a blank after a blank as a no-break space).
+TEST(GaebRoundTrip, TabsAndBlankRunsOfLongTextsSurviveXml)
+{
+    std::string dir = MakeTempDir();
+    auto doc = LoadGaebFile(FixturePath("p2000/tabs_and_blanks.p83"));
+    const std::vector<std::u16string> read {u"Breite:\t2,00 m", u"Höhe:  zwei   Blanks\t\tEnde", u"   eingerückt"};
+    const std::vector<std::u16string> viaXml {
+        u"Breite:\t2,00 m", u"Höhe: \u00A0zwei \u00A0\u00A0Blanks\t\tEnde", u" \u00A0\u00A0eingerückt"};
+    auto lines = [](const TGaebDoc& D) {
+        std::vector<std::u16string> out;
+        for (const TRichPara& p : D.Items[0]->Langtext.Paras())
+            out.push_back(p.PlainText());
+        return out;
+    };
+    ASSERT_EQ(lines(*doc), read);
+    auto xml = SaveAndLoad(*doc, dir + "/lv.X83");
+    EXPECT_EQ(lines(*xml), viaXml);
+    // Back in GAEB 2000 and in XML again nothing changes any more.
+    EXPECT_EQ(lines(*SaveAndLoad(*xml, dir + "/lv.P83")), viaXml);
+    EXPECT_EQ(lines(*SaveChain(*xml, dir + "/again", "X83 X83")), viaXml);
+}
