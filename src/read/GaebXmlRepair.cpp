@@ -131,7 +131,10 @@ private:
     };
 
     void Replace(std::size_t From, std::size_t To, std::string_view With);
-    void Note(std::string Key, std::size_t At, std::u16string Text);
+    // Counts a repair of the kind Key at At; Text (called for the first one
+    // only) says what was done.
+    template <typename TText>
+    void Note(std::string_view Key, std::size_t At, TText Text);
     std::size_t LineOf(std::size_t At);
     std::size_t SkipPast(std::size_t From, std::string_view End) const;
     std::size_t SkipDoctype(std::size_t From) const;
@@ -147,6 +150,7 @@ private:
     std::size_t FLineAt = 0;  // LineOf counted up to here
     std::size_t FLine = 1;
     std::vector<TNote> FNotes;
+    std::vector<std::string_view> FNames; // attributes of the tag being read
 };
 
 void TRepairer::Replace(std::size_t From, std::size_t To, std::string_view With)
@@ -176,16 +180,16 @@ std::size_t TRepairer::LineOf(std::size_t At)
     return FLine;
 }
 
-void TRepairer::Note(std::string Key, std::size_t At, std::u16string Text)
+template <typename TText>
+void TRepairer::Note(std::string_view Key, std::size_t At, TText Text)
 {
-    const std::size_t line = LineOf(At);
     for (TNote& n : FNotes) {
         if (n.Key == Key) {
             ++n.Count;
             return;
         }
     }
-    FNotes.push_back({std::move(Key), std::move(Text), 1, line});
+    FNotes.push_back({std::string(Key), Text(), 1, LineOf(At)});
 }
 
 void TRepairer::Report(std::vector<std::u16string>& Out) const
@@ -240,8 +244,9 @@ std::size_t TRepairer::Reference(std::size_t At)
                 return d + 1;
             const std::string ref(FIn.substr(At, d + 1 - At));
             Replace(At, d + 1, {});
-            Note("ref " + ref, At,
-                u"Zeichenverweis \u201E" + Utf8ToU16(ref) + u"\u201C auf ein Zeichen, das XML nicht kennt, weggelassen.");
+            Note("ref " + ref, At, [&] {
+                return u"Zeichenverweis \u201E" + Utf8ToU16(ref) + u"\u201C auf ein Zeichen, das XML nicht kennt, weggelassen.";
+            });
             return d + 1;
         }
     } else if (q < n && IsAsciiLetter(FIn[q])) {
@@ -253,21 +258,23 @@ std::size_t TRepairer::Reference(std::size_t At)
             for (std::string_view xml : {"amp", "lt", "gt", "quot", "apos"})
                 if (name == xml)
                     return e + 1;
-            const std::u16string shown = u"\u201E&" + Utf8ToU16(name) + u";\u201C";
+            const auto shown = [&] { return u"\u201E&" + Utf8ToU16(name) + u";\u201C"; };
             for (const TNamedChar& c : kHtmlNames) {
                 if (c.Name == name) {
                     Replace(At, e + 1, Utf8Of(c.Code));
-                    Note("html " + std::string(name), At, u"HTML-Zeichenverweis " + shown + u" als sein Zeichen gelesen.");
+                    Note("html " + std::string(name), At,
+                        [&] { return u"HTML-Zeichenverweis " + shown() + u" als sein Zeichen gelesen."; });
                     return e + 1;
                 }
             }
             Replace(At, At + 1, "&amp;");
-            Note("name " + std::string(name), At, u"Unbekannter Zeichenverweis " + shown + u" als Text gelesen.");
+            Note("name " + std::string(name), At,
+                [&] { return u"Unbekannter Zeichenverweis " + shown() + u" als Text gelesen."; });
             return At + 1;
         }
     }
     Replace(At, At + 1, "&amp;");
-    Note("amp", At, u"\u201E&\u201C ohne Zeichenverweis als Text gelesen.");
+    Note("amp", At, [] { return std::u16string(u"\u201E&\u201C ohne Zeichenverweis als Text gelesen."); });
     return At + 1;
 }
 
@@ -279,7 +286,7 @@ std::size_t TRepairer::AttributeValue(std::size_t From, std::size_t To)
             p = Reference(p);
         } else if (FIn[p] == '<') {
             Replace(p, p + 1, "&lt;");
-            Note("attr <", p, u"\u201E<\u201C in einem Attributwert als Text gelesen.");
+            Note("attr <", p, [] { return std::u16string(u"\u201E<\u201C in einem Attributwert als Text gelesen."); });
             ++p;
         } else {
             ++p;
@@ -296,7 +303,8 @@ std::size_t TRepairer::StartTag(std::size_t At, bool& Empty)
     while (q < n && !IsXmlSpace(FIn[q]) && FIn[q] != '>' && FIn[q] != '/')
         ++q;
     const std::string_view element = FIn.substr(At + 1, q - At - 1);
-    std::vector<std::string_view> names;
+    std::vector<std::string_view>& names = FNames;
+    names.clear();
     while (q < n) {
         const std::size_t blanks = q;
         while (q < n && IsXmlSpace(FIn[q]))
@@ -332,11 +340,12 @@ std::size_t TRepairer::StartTag(std::size_t At, bool& Empty)
         const std::size_t valueStart = q + 1;
         q = close + 1;
         if (std::find(names.begin(), names.end(), name) != names.end()) {
-            const std::u16string value = Utf8ToU16(FIn.substr(valueStart, close - valueStart));
             Replace(blanks, q, {});
-            Note("dup " + std::string(element) + " " + std::string(name), nameStart,
-                u"Attribut \u201E" + Utf8ToU16(name) + u"\u201C steht im Element \u201E" + Utf8ToU16(element) +
-                    u"\u201C zweimal; der erste Wert gilt, \u201E" + value + u"\u201C wurde nicht gelesen.");
+            Note("dup " + std::string(element) + " " + std::string(name), nameStart, [&] {
+                return u"Attribut \u201E" + Utf8ToU16(name) + u"\u201C steht im Element \u201E" + Utf8ToU16(element) +
+                       u"\u201C zweimal; der erste Wert gilt, \u201E" +
+                       Utf8ToU16(FIn.substr(valueStart, close - valueStart)) + u"\u201C wurde nicht gelesen.";
+            });
             continue;
         }
         names.push_back(name);
@@ -376,7 +385,7 @@ void TRepairer::Run()
                     afterRoot = true;
             } else {
                 Replace(p, p + 1, "&lt;");
-                Note("text <", p, u"\u201E<\u201C, das kein Tag beginnt, als Text gelesen.");
+                Note("text <", p, [] { return std::u16string(u"\u201E<\u201C, das kein Tag beginnt, als Text gelesen."); });
                 ++p;
             }
             continue;
@@ -384,12 +393,14 @@ void TRepairer::Run()
         if (afterRoot) {
             if (!IsXmlSpace(c)) {
                 const std::size_t end = std::min(FIn.find('<', p), n);
-                std::u16string text = Utf8ToU16(FIn.substr(p, end - p));
-                while (!text.empty() && static_cast<unsigned>(text.back()) <= ' ')
-                    text.pop_back();
-                if (text.size() > kQuotedChars)
-                    text = text.substr(0, kQuotedChars) + u"\u2026";
-                Note("after root", p, u"Text nach dem Ende des Wurzelelements nicht gelesen: \u201E" + text + u"\u201C.");
+                Note("after root", p, [&] {
+                    std::u16string text = Utf8ToU16(FIn.substr(p, end - p));
+                    while (!text.empty() && static_cast<unsigned>(text.back()) <= ' ')
+                        text.pop_back();
+                    if (text.size() > kQuotedChars)
+                        text = text.substr(0, kQuotedChars) + u"\u2026";
+                    return u"Text nach dem Ende des Wurzelelements nicht gelesen: \u201E" + text + u"\u201C.";
+                });
                 p = end;
                 continue;
             }
