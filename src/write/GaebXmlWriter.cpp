@@ -596,11 +596,12 @@ void TXmlWriter::WriteItem(const TGaebItem& Item)
     // Prices stand before the description in every schema that has them.
     if (Item.HasEP)
         EmitElem(u"UP", FormatDecPoint(Item.EP, PriceDecimals(Item.EP)));
-    // A total price the file gave stands while quantity and unit price are
-    // as read (editing either drops it): it may hold a discount. An excluded
-    // position keeps it only where its mark is written too.
+    // In a save, a total price the file gave stands while quantity and unit
+    // price are as read (editing either drops it): it may hold a discount. An
+    // excluded position keeps it only where its mark is written too. A bid
+    // gives the totals it sums.
     double total = 0;
-    if (Item.HasGP && (!Item.Excluded || Rules.ItemMarks))
+    if (Mode == wmSave && Item.HasGP && (!Item.Excluded || Rules.ItemMarks))
         EmitElem(u"IT", FormatDecPoint(Item.GP, 2));
     else if (!Item.Excluded && Item.PosTotal(total))
         EmitElem(u"IT", FormatDecPoint(total, 2));

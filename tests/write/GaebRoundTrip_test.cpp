@@ -62,26 +62,24 @@ std::string Num(bool Has, double V)
     return s.str();
 }
 
-// Everything a round trip must keep, one line per item. Without Texts the
-// short and long texts and units are left out. Units and names are cut to the
+// Everything a round trip must keep, one line per item. Units are cut to the
 // length the schema allows.
-void Describe(const std::vector<std::unique_ptr<TGaebItem>>& Items, int Depth, std::string& Out, bool Texts)
+void Describe(const std::vector<std::unique_ptr<TGaebItem>>& Items, int Depth, std::string& Out)
 {
     for (const auto& i : Items) {
         double total = 0;
         bool hasTotal = i->PosTotal(total);
         Out += std::string(static_cast<std::size_t>(2 * Depth), ' ') + std::to_string(i->Kind) + " OZ=" + S8(i->OZ)
-            + (Texts ? " K=" + S8(i->Kurztext) + " ME=" + S8(i->ME.substr(0, 4)) : std::string()) + " M=" + Num(i->HasMenge, i->Menge)
+            + " K=" + S8(i->Kurztext) + " ME=" + S8(i->ME.substr(0, 4)) + " M=" + Num(i->HasMenge, i->Menge)
             + " EP=" + Num(i->HasEP, i->EP) + " PT=" + Num(hasTotal && i->Kind == gkPosition, total) + " B="
             + S8(i->Bedarf) + " L=" + S8(i->PosLabel) + " X=" + std::to_string(i->Excluded) + " T="
             + Num(true, i->Total()) + "\n";
-        if (Texts)
-            Out += TextShape(i->Langtext);
-        Describe(i->Children, Depth + 1, Out, Texts);
+        Out += TextShape(i->Langtext);
+        Describe(i->Children, Depth + 1, Out);
     }
 }
 
-std::string Describe(const TGaebDoc& Doc, bool Texts = true, bool Names = true)
+std::string Describe(const TGaebDoc& Doc, bool Names = true)
 {
     // A project without a name is written under its description.
     std::string out = Names ? "Prj=" + S8(Doc.PrjName.empty() ? Doc.PrjBez : Doc.PrjName) + " LV=" + S8(Doc.LVName) : "";
@@ -93,7 +91,7 @@ std::string Describe(const TGaebDoc& Doc, bool Texts = true, bool Names = true)
         out += " VergNr=" + S8(Doc.VergNr) + " DP=" + S8(Doc.DP) + " Datum=" + S8(Doc.LVDatum) + "\n"
             + TextShape(Doc.Vorbemerkungen);
     }
-    Describe(Doc.Items, 0, out, Texts);
+    Describe(Doc.Items, 0, out);
     return out;
 }
 
@@ -355,13 +353,13 @@ TEST(GaebRoundTrip, SharedCorpus)
         doc->BieterPLZ = u"12345";
         doc->BieterOrt = u"Musterstadt";
         const std::string phase = doc->DP.size() == 2 ? S8(doc->DP) : "83";
-        const std::string expected = Describe(*doc, true, false);
+        const std::string expected = Describe(*doc, false);
         // Raw markup of an invalid source file is carried over as it is.
         const bool sourceValid = !IsXmlFileName(file) || ValidateXml(file).empty();
         for (const std::string& ext : {"P" + phase, "X" + phase}) {
             std::string out = dir + "/f" + std::to_string(n++) + "." + ext;
             auto back = SaveAndLoad(*doc, out);
-            EXPECT_EQ(Describe(*back, true, false), expected) << ext;
+            EXPECT_EQ(Describe(*back, false), expected) << ext;
             // Unchanged texts come back byte for byte in their source format.
             if ((ext[0] == 'X') == (doc->FileFormat == gfXml)) {
                 EXPECT_TRUE(RawTexts(*back) == RawTexts(*doc)) << ext;
@@ -388,7 +386,7 @@ TEST(GaebRoundTrip, SavedBidKeepsItsTexts)
     std::string dir = MakeTempDir();
     auto doc = LoadGaebFile(FixturePath("xml/BidWithTexts.X84"));
     auto back = SaveAndLoad(*doc, dir + "/saved.X84");
-    EXPECT_EQ(Describe(*back, true, false), Describe(*doc, true, false));
+    EXPECT_EQ(Describe(*back, false), Describe(*doc, false));
     const TGaebItem& pos = *back->Items[0]->Children[0];
     EXPECT_EQ(S8(back->Items[0]->Kurztext), "Rohbau");
     EXPECT_EQ(S8(pos.Kurztext), "Beton");
