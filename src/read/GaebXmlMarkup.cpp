@@ -64,7 +64,32 @@ std::u16string CollapseSpaces(std::u16string_view Text)
 {
     std::u16string out;
     out.reserve(Text.size());
-    AppendUtf8Collapsed(out, U16ToUtf8(Text));
+    const auto foldable = [](char16_t c) { return c == u'\t' || c == u'\n' || c == u'\r' || c == u' '; };
+    std::size_t i = 0;
+    while (i < Text.size()) {
+        if (!foldable(Text[i])) {
+            out += Text[i++];
+            continue;
+        }
+        // The same rule as AppendUtf8Collapsed: a run with a line break is
+        // one blank; within a line TABs stay and blanks fold.
+        const std::size_t run = i;
+        bool lineBreak = false;
+        for (; i < Text.size() && foldable(Text[i]); ++i)
+            lineBreak = lineBreak || Text[i] == u'\r' || Text[i] == u'\n';
+        if (lineBreak) {
+            out += u' ';
+            continue;
+        }
+        bool blank = false;
+        for (std::size_t q = run; q < i; ++q) {
+            if (Text[q] == u'\t')
+                out += u'\t';
+            else if (!blank)
+                out += u' ';
+            blank = Text[q] != u'\t';
+        }
+    }
     return out;
 }
 
