@@ -4,7 +4,6 @@
 
 #include "model/FileSystem.h"
 #include "model/GaebError.h"
-#include "model/NumberFormat.h"
 #include "read/GaebCodepage.h"
 #include "read/GaebXmlRepair.h"
 #include "read/P2Node.h"

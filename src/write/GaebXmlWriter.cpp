@@ -131,10 +131,6 @@ TXmlPhaseRules RulesFor(std::u16string_view Phase, TGaebWriteMode Mode)
     return r;
 }
 
-} // namespace
-
-namespace {
-
 std::u16string CutWarning(std::u16string_view Field, std::size_t MaxChars, std::u16string_view Cut,
     std::u16string_view Value)
 {
