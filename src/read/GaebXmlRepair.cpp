@@ -111,6 +111,9 @@ std::string Utf8Of(char32_t C)
 constexpr std::size_t kMaxRefName = 32;
 // Characters of text after the root element a warning quotes.
 constexpr std::size_t kQuotedChars = 40;
+// Kinds of repair named one by one; a hostile file may hold any number of
+// different names, the rest are counted together.
+constexpr std::size_t kNamedKinds = 50;
 
 class TRepairer {
 public:
@@ -150,6 +153,7 @@ private:
     std::size_t FLineAt = 0;  // LineOf counted up to here
     std::size_t FLine = 1;
     std::vector<TNote> FNotes;
+    TNote FMore; // the repairs beyond kNamedKinds kinds
     std::vector<std::string_view> FNames; // attributes of the tag being read
 };
 
@@ -189,7 +193,12 @@ void TRepairer::Note(std::string_view Key, std::size_t At, TText Text)
             return;
         }
     }
-    FNotes.push_back({std::string(Key), Text(), 1, LineOf(At)});
+    if (FNotes.size() < kNamedKinds) {
+        FNotes.push_back({std::string(Key), Text(), 1, LineOf(At)});
+        return;
+    }
+    if (FMore.Count++ == 0)
+        FMore.Line = LineOf(At);
 }
 
 void TRepairer::Report(std::vector<std::u16string>& Out) const
@@ -200,6 +209,9 @@ void TRepairer::Report(std::vector<std::u16string>& Out) const
             where += u", " + IntText(static_cast<long long>(n.Count)) + u"-mal";
         Out.push_back(u"XML repariert (" + where + u"): " + n.Text);
     }
+    if (FMore.Count > 0)
+        Out.push_back(u"XML repariert (Zeile " + IntText(static_cast<long long>(FMore.Line)) + u"): " +
+                      IntText(static_cast<long long>(FMore.Count)) + u" weitere Stellen anderer Art.");
 }
 
 std::size_t TRepairer::SkipPast(std::size_t From, std::string_view End) const

@@ -141,6 +141,8 @@ std::u16string CutWarning(std::u16string_view Field, std::size_t MaxChars, std::
 
 // Positions a warning names one by one; the rest are counted.
 constexpr std::size_t kListedPositions = 10;
+// Units told one by one; the cuts of any further units are counted together.
+constexpr std::size_t kListedUnits = 50;
 
 } // namespace
 
@@ -177,9 +179,12 @@ std::u16string_view TXmlWriter::FitUnit(const TGaebItem& Item)
     if (Warnings && cut.size() < Item.ME.size()) {
         // One unit such as "Psch." stands in many positions: one warning each unit.
         auto it = std::find_if(FUnitCuts.begin(), FUnitCuts.end(), [&](const auto& u) { return u.first == Item.ME; });
-        if (it == FUnitCuts.end())
-            it = FUnitCuts.insert(FUnitCuts.end(), {Item.ME, {}});
-        it->second.push_back(Item.OZ);
+        if (it != FUnitCuts.end())
+            it->second.push_back(Item.OZ);
+        else if (FUnitCuts.size() < kListedUnits)
+            FUnitCuts.push_back({Item.ME, {Item.OZ}});
+        else
+            ++FMoreUnitCuts;
     }
     return cut;
 }
@@ -194,7 +199,11 @@ void TXmlWriter::WarnUnitCuts()
             field += u" und " + IntText(static_cast<int>(ozs.size() - kListedPositions)) + u" weiteren";
         Warnings->push_back(CutWarning(field, kUnitChars, Limit(unit, kUnitChars), unit));
     }
+    if (FMoreUnitCuts > 0)
+        Warnings->push_back(u"Einheiten von " + IntText(static_cast<int>(FMoreUnitCuts)) +
+                            u" weiteren Positionen: GAEB DA XML erlaubt höchstens 4 Zeichen; sie wurden gekürzt.");
     FUnitCuts.clear();
+    FMoreUnitCuts = 0;
 }
 
 std::u16string TXmlWriter::Execute(const TGaebDoc& ADoc, TGaebWriteMode AMode, const TDateTime& AStamp,
@@ -270,6 +279,7 @@ void TXmlWriter::Run(const TGaebDoc& ADoc, TGaebWriteMode AMode, const TDateTime
     EmitEscaped(Namespace);
     Emit(u"\">");
     FUnitCuts.clear();
+    FMoreUnitCuts = 0;
     WriteHeader();
     WriteAward();
     Emit(u"</GAEB>\r\n");

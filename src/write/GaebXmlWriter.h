@@ -100,4 +100,5 @@ private:
     std::vector<int> Lens;    // the OZ breakdown written, see BreakdownFor
     std::vector<std::u16string>* Warnings = nullptr; // values cut to the schema's lengths
     std::vector<std::pair<std::u16string, std::vector<std::u16string>>> FUnitCuts; // unit, OZs of its positions
+    std::size_t FMoreUnitCuts = 0; // positions whose unit was cut beyond the units told one by one
 };

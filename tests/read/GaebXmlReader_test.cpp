@@ -641,3 +641,15 @@ TEST(XmlLoader, Windows1252BytesUnderAUtf8Declaration)
                                          "UTF-8-Zeichen. Sie wird nicht gelesen, damit keine Zeichen verfälscht werden.");
     }
 }
+
+// A file may hold any number of different faults; past fifty kinds they are counted together.
+TEST(XmlLoader, ManyKindsOfRepairAreCountedTogether)
+{
+    std::string text;
+    for (int i = 0; i < 60; ++i)
+        text += "&x" + std::to_string(i) + ";";
+    auto doc = LoadBytes("<GAEB><PrjInfo><LblPrj>" + text + "</LblPrj></PrjInfo></GAEB>");
+    ASSERT_EQ(doc->LoadWarnings.size(), 51u);
+    EXPECT_EQ(S8(doc->LoadWarnings.back()), "XML repariert (Zeile 1): 10 weitere Stellen anderer Art.");
+    EXPECT_EQ(S8(doc->PrjBez), text);
+}
