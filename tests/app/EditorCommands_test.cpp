@@ -446,6 +446,19 @@ TEST_F(EditorCommands, PdfWithAPictureTooLargeSaysSo)
     EXPECT_EQ(Host.Opened.size(), 1u);
 }
 
+TEST_F(EditorCommands, SaveNamesValuesCutToTheLengthsOfGaebDaXml)
+{
+    auto doc = LoadGaebFile(Tender);
+    doc->LVName = U("Rohbau Kindertagesstätte");
+    Editor.SetDocument(std::move(doc), Tender);
+    ASSERT_TRUE(Editor.SaveTo(Dir + "/LV.X83"));
+    ASSERT_EQ(Host.Messages.size(), 1u) << Messages();
+    EXPECT_EQ(Host.Messages[0].Type, TDlgType::Warning);
+    EXPECT_EQ(Host.Messages[0].Text, U("Die Datei wurde gespeichert, aber nicht alles ließ sich darin schreiben:\r\n"
+                                       "Name des LV: GAEB DA XML erlaubt höchstens 20 Zeichen; geschrieben wurde "
+                                       "„Rohbau Kindertagesst“ statt „Rohbau Kindertagesstätte“."));
+}
+
 TEST_F(EditorCommands, SaveNamesWhatGaeb2000CannotHold)
 {
     AppSettings.BieterName1 = u"\u0141\u00F3d\u017A Bau";

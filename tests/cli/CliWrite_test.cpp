@@ -508,3 +508,17 @@ TEST_F(CliWrite, ConvertToGaeb2000NamesCharactersItCannotHold)
                          "\xE2\x80\x9E?\xE2\x80\x9C: \xE2\x80\x9E\xC5\x81\xE2\x80\x9C, \xE2\x80\x9E\xC5\xBA\xE2\x80\x9C."),
         std::string::npos) << r.Err;
 }
+
+TEST_F(CliWrite, ConvertToXmlNamesValuesCutToTheSchemasLengths)
+{
+    const std::string p83 = Write("LV.P83", "#begin[GAEB]\r\n#begin[Vergabe]\r\n[DP]83[end]\r\n#begin[LV]\r\n"
+                                            "#begin[LVInfo]\r\n[Name]Neubau Kindergarten Nord[end]\r\n#end[LVInfo]\r\n"
+                                            "#begin[Position]\r\n[OZ]10[end]\r\n[ME]Psch.[end]\r\n#end[Position]\r\n"
+                                            "#end[LV]\r\n#end[Vergabe]\r\n#end[GAEB]\r\n");
+    TCliResult r = RunCli({"convert", p83, Dir + "/LV.X83"});
+    ASSERT_EQ(r.ExitCode, 0) << r.Err;
+    EXPECT_EQ(r.Err, "Warnung: Name des LV: GAEB DA XML erlaubt h\u00F6chstens 20 Zeichen; geschrieben wurde "
+                     "\u201ENeubau Kindergarten\u201C statt \u201ENeubau Kindergarten Nord\u201C.\n"
+                     "Warnung: Einheit der Position 10: GAEB DA XML erlaubt h\u00F6chstens 4 Zeichen; geschrieben "
+                     "wurde \u201EPsch\u201C statt \u201EPsch.\u201C.\n");
+}
