@@ -4,11 +4,13 @@
 
 #include "read/GaebCodepage.h"
 #include "read/GaebXmlDom.h"
+#include "read/GaebXmlImage.h"
 
 #include <pugixml.hpp>
 
 #include <array>
 #include <cstring>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -197,7 +199,15 @@ void WalkMarkup(pugi::xml_node_struct* Element, TBuilder& Builder)
                 Builder.EndPara();
                 break;
             }
-            if (name == "image" || name == "img")
+            if (name == "image") {
+                // Pictures become picture paragraphs of a long text; a short text has none.
+                if constexpr (std::is_same_v<TBuilder, TRichBuilder>) {
+                    TXmlPicture picture = ReadXmlPicture(node.internal_object());
+                    Builder.AddImage(picture.Kind, std::move(picture.Data), picture.W, picture.H);
+                }
+                break;
+            }
+            if (name == "img")
                 break;
             TRunStyle childStyle = StyleOfNamed(node.internal_object(), name, style);
             TClose close = TClose::Nothing;
