@@ -51,7 +51,7 @@ bool IsIndentation(std::string_view Text)
 // Scratch buffers up to this size are kept from one text to the next.
 constexpr std::size_t ScratchKeep = 1 << 20;
 
-enum class TClose { Nothing, Paragraph, Tab };
+enum class TClose { Nothing, Paragraph, Tab, Blank };
 
 // One element whose children are being walked.
 struct TOpenElement {
@@ -175,6 +175,7 @@ void WalkMarkup(pugi::xml_node_struct* Element, TBuilder& Builder)
     };
     addText(xml_node(Element).value(), TRunStyle());
     open.push_back({xml_node(Element).first_child(), TRunStyle(), TClose::Nothing});
+    int cells = 0; // table cells open around the node being walked
     while (!open.empty()) {
         TOpenElement& top = open.back();
         xml_node node = top.Next;
@@ -182,10 +183,14 @@ void WalkMarkup(pugi::xml_node_struct* Element, TBuilder& Builder)
             TClose close = top.Close;
             TRunStyle style = top.Style;
             open.pop_back();
-            if (close == TClose::Paragraph)
+            if (close == TClose::Paragraph) {
                 Builder.EndPara();
-            else if (close == TClose::Tab)
+            } else if (close == TClose::Tab) {
                 Builder.AddText(u"\t", style);
+                --cells;
+            } else if (close == TClose::Blank) {
+                Builder.AddText(u" ", style);
+            }
             continue;
         }
         top.Next = node.next_sibling();
@@ -195,8 +200,12 @@ void WalkMarkup(pugi::xml_node_struct* Element, TBuilder& Builder)
         case pugi::node_element: {
             char buffer[8];
             std::string_view name = KnownName(node.internal_object(), buffer);
+            // Inside a table cell, paragraphs and line breaks are blanks: a row stays one paragraph.
             if (name == "br") {
-                Builder.EndPara();
+                if (cells > 0)
+                    Builder.AddText(u" ", style);
+                else
+                    Builder.EndPara();
                 break;
             }
             if (name == "image") {
@@ -211,11 +220,14 @@ void WalkMarkup(pugi::xml_node_struct* Element, TBuilder& Builder)
                 break;
             TRunStyle childStyle = StyleOfNamed(node.internal_object(), name, style);
             TClose close = TClose::Nothing;
-            if (name == "p" || name == "div" || name == "tr") {
+            if ((name == "p" || name == "div") && cells > 0) {
+                close = TClose::Blank;
+            } else if (name == "p" || name == "div" || name == "tr") {
                 Builder.SoftBreak();
                 close = TClose::Paragraph;
             } else if (name == "td" || name == "th") {
                 close = TClose::Tab;
+                ++cells;
             }
             addText(node.value(), childStyle);
             open.push_back({node.first_child(), childStyle, close});

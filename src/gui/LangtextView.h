@@ -1,0 +1,69 @@
+#pragma once
+
+// The detail pane's read-only long text. It renders the blocks that
+// BuildLangtextDisplay decides: runs with their styles, tables, pictures
+// scaled down to the pane's width, placeholder boxes, and a line that builds
+// more of a long text when clicked. Pictures are decoded only when they are
+// painted, at most at their natural size; a click on a picture, or Enter or
+// Space, opens it at full size in a window of its own.
+
+#include "app/LangtextDisplay.h"
+
+#include <QDialog>
+#include <QPointer>
+#include <QTextEdit>
+
+#include <functional>
+#include <vector>
+
+
+class TLangtextView : public QTextEdit {
+    Q_OBJECT
+public:
+    // The paragraphs to show (none: an empty view), asked for at every Refresh
+    // and when more of the text is wanted; the pointer is not kept.
+    using TSource = std::function<const TRichText*()>;
+
+    explicit TLangtextView(QWidget* Parent = nullptr);
+    void SetSource(TSource ASource);
+    // Shows the source's paragraphs anew, built as far as the first budget.
+    void Refresh();
+    // Shows or hides the view; only the shown one of it and the memo carries
+    // the accessible name "Langtext", so that a screen reader finds one.
+    void SetShown(bool Shown);
+
+    const TLangtextDisplay& Display() const { return FDisplay; }
+    // The display block at a position of the document; -1 before the first.
+    int BlockAt(int Position) const;
+    // Opens the picture of display block Index at full size.
+    void OpenPicture(int Index);
+    // The full-size window last opened, while it is open.
+    QDialog* PictureWindow() const { return FPictureWindow; }
+    // Pictures decoded so far (they are decoded when painted).
+    int DecodedPictures() const { return FDecoded; }
+
+protected:
+    QVariant loadResource(int Type, const QUrl& Name) override;
+    void resizeEvent(QResizeEvent* Event) override;
+    void mouseReleaseEvent(QMouseEvent* Event) override;
+    void mouseMoveEvent(QMouseEvent* Event) override;
+    void keyPressEvent(QKeyEvent* Event) override;
+
+private:
+    TSource FSource;
+    TDisplayBudget FBudget;
+    TLangtextDisplay FDisplay;
+    std::vector<int> FBlockStart;                 // document position where each display block starts
+    std::vector<std::pair<int, int>> FPictureAt;  // position of each drawn picture, its block
+    int FFitWidth = -1;                           // the width pictures were fitted to
+    int FDecoded = 0;
+    QPointer<QDialog> FPictureWindow;
+
+    void Build();
+    void ShowMore();
+    // Fits every picture to the pane's width, when that width changed.
+    void FitPictures();
+    int PictureWidth() const;
+    // The block a link in the document names ("bild:3", "mehr"); -1 for none.
+    void FollowLink(const QString& Href);
+};
