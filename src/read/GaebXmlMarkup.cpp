@@ -167,15 +167,20 @@ void WalkMarkup(pugi::xml_node_struct* Element, TBuilder& Builder)
     // It keeps its capacity from call to call.
     thread_local std::vector<TOpenElement> open;
     open.clear();
+    int cells = 0;          // table cells open around the node being walked
+    bool blankDue = false;  // a paragraph of the cell ended: a blank before its next text
     // The parser keeps an element's leading text in the element itself.
     auto addText = [&](std::string_view Value, TRunStyle Style) {
         if (Value.empty() || IsIndentation(Value))
             return;
+        if (blankDue) {
+            Builder.AddText(u" ", Style);
+            blankDue = false;
+        }
         Builder.AddTextWith(Style, [&](std::u16string& Run) { AppendUtf8Collapsed(Run, Value); });
     };
     addText(xml_node(Element).value(), TRunStyle());
     open.push_back({xml_node(Element).first_child(), TRunStyle(), TClose::Nothing});
-    int cells = 0; // table cells open around the node being walked
     while (!open.empty()) {
         TOpenElement& top = open.back();
         xml_node node = top.Next;
@@ -188,8 +193,9 @@ void WalkMarkup(pugi::xml_node_struct* Element, TBuilder& Builder)
             } else if (close == TClose::Tab) {
                 Builder.AddText(u"\t", style);
                 --cells;
+                blankDue = false;
             } else if (close == TClose::Blank) {
-                Builder.AddText(u" ", style);
+                blankDue = true;
             }
             continue;
         }
@@ -203,7 +209,7 @@ void WalkMarkup(pugi::xml_node_struct* Element, TBuilder& Builder)
             // Inside a table cell, paragraphs and line breaks are blanks: a row stays one paragraph.
             if (name == "br") {
                 if (cells > 0)
-                    Builder.AddText(u" ", style);
+                    blankDue = true;
                 else
                     Builder.EndPara();
                 break;

@@ -72,6 +72,8 @@ TEST(MarkupToParas, Cases)
         {"<p></p><p/><p>A</p><p> </p><p/>", "A"},
         {"<table><tr><td>A</td><td>B</td></tr></table>", "A\tB\t"},
         {"<table><tr><th>K</th></tr><tr><td>1</td></tr></table>", "K\t/1\t"},
+        {"<table><tr><td><p>A</p><p>B</p></td><td><p>1<br/>2</p></td></tr><tr><td><p/></td></tr><tr><td>x</td></tr></table>",
+         "A B\t1 2\t/\t/x\t"},
         {"<p><span style=\"Font-Weight: Bold; font-style:italic\">x</span></p>", "[BI]x"},
         {"<span style=\"font-style:italic\"><b>x</b></span>", "[BI]x"},
         {"<b><span style=\"font-weight:normal\">x</span></b>", "[B]x"},
