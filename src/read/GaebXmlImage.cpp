@@ -92,12 +92,15 @@ TXmlPicture ReadXmlPicture(pugi::xml_node_struct* Image)
         p.H = static_cast<float>(static_cast<double>(p.W) * pxH / pxW);
     }
 
-    if (!base64)
+    // Base64 cut short still gives a picture when its header came through.
+    if (p.Kind == ikGif)
+        p.Problem = u"im Format GIF kann weder angezeigt noch gedruckt werden";
+    else if (sized)
+        p.Problem.clear();
+    else if (!base64)
         p.Problem = u"hat keine gültigen Base64-Daten";
     else if (p.Data.empty())
         p.Problem = u"ist leer";
-    else if (p.Kind == ikGif)
-        p.Problem = u"im Format GIF kann weder angezeigt noch gedruckt werden";
     else if (found == ikNone && declared == ikNone)
         p.Problem = u"hat ein unbekanntes Format (\u201E" + type + u"\u201C)";
     else if (!sized)

@@ -12,6 +12,7 @@
 #include "model/FileSystem.h"
 #include "support/TestPaths.h"
 #include "model/RichPicture.h"
+#include "read/GaebReader.h"
 
 #include <QCheckBox>
 #include <QDialog>
@@ -78,6 +79,7 @@ private slots:
     void pictureOpensAtFullSizeByClickAndKey();
     void memoTakesOverWhileTheTextIsEdited();
     void hugeTextIsBuiltOnlyAsFarAsShown();
+    void brokenPicturesPaintWithoutHarm();
 };
 
 void TestLangtextView::formattedTextShowsStylesTableAndPicture()
@@ -220,6 +222,33 @@ void TestLangtextView::hugeTextIsBuiltOnlyAsFarAsShown()
     QTest::keyClick(&view, Qt::Key_Return);
     QCOMPARE(view.Display().ParasShown, size_t(4'000));
     QCOMPARE(Images(view.document()).size(), size_t(2));
+}
+
+// The fuzzing seeds with cut, non-Base64, mistyped and 50-megapixel pictures,
+// shown and painted: nothing above the PDF's limit is decoded.
+void TestLangtextView::brokenPicturesPaintWithoutHarm()
+{
+    for (const char* seed : {"picture_truncated.X83", "picture_not_base64.X83", "picture_wrong_type.X83",
+                             "picture_50mp.X83"}) {
+        auto doc = LoadGaebFile(std::string(BRISOLT_SOURCE_DIR "/fuzz/seeds/load/") + seed);
+        std::vector<const TRichText*> texts{&doc->Vorbemerkungen};
+        for (const auto& item : doc->Items)
+            texts.push_back(&item->Langtext.Paras());
+        for (const TRichText* text : texts) {
+            TLangtextView view;
+            view.resize(500, 400);
+            view.SetSource([&] { return text; });
+            view.Refresh();
+            view.grab();
+            int drawable = 0;
+            for (const TDisplayBlock& b : view.Display().Blocks)
+                drawable += b.Kind == TDisplayBlockKind::Picture && b.Picture.Drawable;
+            QVERIFY2(view.DecodedPictures() <= drawable, seed);
+            for (const TDisplayBlock& b : view.Display().Blocks)
+                if (b.Kind == TDisplayBlockKind::Picture && b.Picture.Drawable)
+                    QVERIFY2(static_cast<long long>(b.Picture.PxW) * b.Picture.PxH <= 50'000'000, seed);
+        }
+    }
 }
 
 int RunLangtextViewTests(int argc, char** argv)
