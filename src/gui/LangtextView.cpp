@@ -261,6 +261,20 @@ QVariant TLangtextView::loadResource(int Type, const QUrl& Name)
     return image;
 }
 
+bool TLangtextView::event(QEvent* Event)
+{
+    // Ctrl+Z and Ctrl+Y stay the window's undo and redo.
+    if (Event->type() == QEvent::ShortcutOverride) {
+        auto* key = static_cast<QKeyEvent*>(Event);
+        if (key->matches(QKeySequence::Undo) || key->matches(QKeySequence::Redo) ||
+            key->keyCombination() == QKeyCombination(Qt::ControlModifier, Qt::Key_Y)) {
+            Event->ignore();
+            return true;
+        }
+    }
+    return QTextEdit::event(Event);
+}
+
 void TLangtextView::resizeEvent(QResizeEvent* Event)
 {
     QTextEdit::resizeEvent(Event);

@@ -44,6 +44,7 @@ public:
 
 protected:
     QVariant loadResource(int Type, const QUrl& Name) override;
+    bool event(QEvent* Event) override;
     void resizeEvent(QResizeEvent* Event) override;
     void mouseReleaseEvent(QMouseEvent* Event) override;
     void mouseMoveEvent(QMouseEvent* Event) override;
@@ -64,6 +65,6 @@ private:
     // Fits every picture to the pane's width, when that width changed.
     void FitPictures();
     int PictureWidth() const;
-    // The block a link in the document names ("bild:3", "mehr"); -1 for none.
+    // Follows a link of the document: "bild:3" opens the picture of block 3, "mehr" builds more.
     void FollowLink(const QString& Href);
 };

@@ -80,6 +80,7 @@ private slots:
     void memoTakesOverWhileTheTextIsEdited();
     void hugeTextIsBuiltOnlyAsFarAsShown();
     void brokenPicturesPaintWithoutHarm();
+    void undoReachesTheWindowFromTheLongText();
 };
 
 void TestLangtextView::formattedTextShowsStylesTableAndPicture()
@@ -249,6 +250,18 @@ void TestLangtextView::brokenPicturesPaintWithoutHarm()
                     QVERIFY2(static_cast<long long>(b.Picture.PxW) * b.Picture.PxH <= 50'000'000, seed);
         }
     }
+}
+
+void TestLangtextView::undoReachesTheWindowFromTheLongText()
+{
+    TWindowFixture f;
+    TFrmEditor& w = f.Start({PicturesFixture()});
+    QTRY_VERIFY(w.GridModel->rowCount() == 5);
+    TypeIntoCell(w, RowDetail, 4, QStringLiteral("12,5"), Qt::Key_Return);
+    QTRY_COMPARE(CellText(w, RowDetail, 4), QStringLiteral("12,50"));
+    w.langView->setFocus();
+    QTest::keyClick(w.langView, Qt::Key_Z, Qt::ControlModifier);
+    QTRY_COMPARE(CellText(w, RowDetail, 4), QString());
 }
 
 int RunLangtextViewTests(int argc, char** argv)
