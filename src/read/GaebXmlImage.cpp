@@ -96,14 +96,14 @@ TXmlPicture ReadXmlPicture(pugi::xml_node_struct* Image)
     if (p.Kind == ikGif)
         p.Problem = u"im Format GIF kann weder angezeigt noch gedruckt werden";
     else if (sized)
-        p.Problem.clear();
+        return p;
     else if (!base64)
         p.Problem = u"hat keine gültigen Base64-Daten";
     else if (p.Data.empty())
         p.Problem = u"ist leer";
     else if (found == ikNone && declared == ikNone)
         p.Problem = u"hat ein unbekanntes Format (\u201E" + type + u"\u201C)";
-    else if (!sized)
+    else
         p.Problem = u"ist kein lesbares " + std::u16string(ImageKindName(p.Kind)) + u"-Bild";
     return p;
 }
