@@ -8,6 +8,7 @@
 #include <pugixml.hpp>
 
 #include <charconv>
+#include <cstring>
 
 namespace {
 
@@ -52,14 +53,27 @@ std::string ContentText(xml_node Element)
     return text;
 }
 
-// Calls Visit for every image element below Root, in document order.
+// Whether an element's name is image, with or without a prefix, ignoring ASCII case.
+bool IsImageName(const char* Name)
+{
+    const std::size_t n = std::strlen(Name);
+    if (n < 5 || (n > 5 && Name[n - 6] != ':'))
+        return false;
+    for (std::size_t i = 0; i < 5; ++i)
+        if ((Name[n - 5 + i] | 0x20) != "image"[i])
+            return false;
+    return true;
+}
+
+// Calls Visit for every image element below Root, in document order. Runs for
+// every long text while a file loads, so it does no more than look at names.
 template <typename TVisit>
 void ForEachImage(pugi::xml_node_struct* Root, TVisit&& Visit)
 {
     xml_node root(Root);
     xml_node n = root.first_child();
     while (n) {
-        if (n.type() == pugi::node_element && IsNamed(n.internal_object(), "image")) {
+        if (IsImageName(n.name()) && n.type() == pugi::node_element) {
             Visit(n.internal_object());
         } else if (n.first_child()) {
             n = n.first_child();
