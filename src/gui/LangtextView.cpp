@@ -116,6 +116,7 @@ void TLangtextView::Build()
     FPictureAt.clear();
     FFitWidth = PictureWidth();
     FDecoded = 0;
+    ++FBuild;
 
     QTextDocument* doc = document();
     doc->clear();
@@ -162,7 +163,9 @@ void TLangtextView::Build()
             if (p.Drawable) {
                 const TShownSize size = PictureShownSize(p, FFitWidth);
                 QTextImageFormat f;
-                f.setName(kPictureScheme + QLatin1Char(':') + QString::number(index));
+                // Named by build and block: a picture of an earlier text is never taken for it.
+                f.setName(kPictureScheme + QLatin1Char(':') + QString::number(FBuild) + QLatin1Char('-') +
+                          QString::number(index));
                 f.setWidth(size.W);
                 f.setHeight(size.H);
                 f.setToolTip(QStr(p.Caption) + QStringLiteral(" – Klick oder Eingabetaste zeigt es in voller Größe"));
@@ -241,9 +244,11 @@ QVariant TLangtextView::loadResource(int Type, const QUrl& Name)
 {
     if (Type != QTextDocument::ImageResource || Name.scheme() != kPictureScheme)
         return QTextEdit::loadResource(Type, Name);
-    bool ok = false;
-    const int index = Name.path().toInt(&ok);
-    if (!ok || index < 0 || index >= static_cast<int>(FDisplay.Blocks.size()) ||
+    const QStringList parts = Name.path().split(QLatin1Char('-'));
+    bool buildOk = false, indexOk = false;
+    const long long build = parts.size() == 2 ? parts[0].toLongLong(&buildOk) : -1;
+    const int index = parts.size() == 2 ? parts[1].toInt(&indexOk) : -1;
+    if (!buildOk || !indexOk || build != FBuild || index < 0 || index >= static_cast<int>(FDisplay.Blocks.size()) ||
         FDisplay.Blocks[static_cast<std::size_t>(index)].Kind != TDisplayBlockKind::Picture)
         return {};
     const TDisplayPicture& p = FDisplay.Blocks[static_cast<std::size_t>(index)].Picture;

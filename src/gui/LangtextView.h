@@ -58,6 +58,7 @@ private:
     std::vector<std::pair<int, int>> FPictureAt;  // position of each drawn picture, its block
     int FFitWidth = -1;                           // the width pictures were fitted to
     int FDecoded = 0;
+    long long FBuild = 0; // counts the builds; picture names carry it
     QPointer<QDialog> FPictureWindow;
 
     void Build();

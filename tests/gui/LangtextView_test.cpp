@@ -81,6 +81,7 @@ private slots:
     void hugeTextIsBuiltOnlyAsFarAsShown();
     void brokenPicturesPaintWithoutHarm();
     void undoReachesTheWindowFromTheLongText();
+    void eachTextShowsItsOwnPictures();
 };
 
 void TestLangtextView::formattedTextShowsStylesTableAndPicture()
@@ -262,6 +263,27 @@ void TestLangtextView::undoReachesTheWindowFromTheLongText()
     w.langView->setFocus();
     QTest::keyClick(w.langView, Qt::Key_Z, Qt::ControlModifier);
     QTRY_COMPARE(CellText(w, RowDetail, 4), QString());
+}
+
+// Two texts with a picture at the same place: the second shows its own picture,
+// not the one decoded for the first.
+void TestLangtextView::eachTextShowsItsOwnPictures()
+{
+    const TBytes png = ReadWholeFile(BRISOLT_FIXTURES_DIR "/png/all_filters.png");
+    const TBytes gray = ReadWholeFile(BRISOLT_FIXTURES_DIR "/png/gray1_black_white.png");
+    const TRichText first{TRichPara::Picture(ikPng, png, 60, 60)};
+    const TRichText second{TRichPara::Picture(ikPng, gray, 60, 60)};
+    const TRichText* shown = &first;
+    TLangtextView view;
+    view.resize(300, 200);
+    view.SetSource([&] { return shown; });
+    view.Refresh();
+    const QImage a = view.grab().toImage();
+    shown = &second;
+    view.Refresh();
+    const QImage b = view.grab().toImage();
+    QCOMPARE(view.DecodedPictures(), 1);
+    QVERIFY(a != b);
 }
 
 int RunLangtextViewTests(int argc, char** argv)
