@@ -56,8 +56,9 @@ std::unique_ptr<TGaebDoc> SaveAndLoad(const TGaebDoc& Doc, const std::string& Di
     return LoadGaebFile(path);
 }
 
-// Display sizes survive a trip through RTF twips to within rounding.
-void ExpectSamePictures(const std::vector<TPicture>& A, const std::vector<TPicture>& B)
+// Display sizes survive a trip through RTF twips (and, with Tolerance, XML's
+// whole pixels) to within rounding.
+void ExpectSamePictures(const std::vector<TPicture>& A, const std::vector<TPicture>& B, float Tolerance = 0.05f)
 {
     ASSERT_EQ(A.size(), B.size());
     for (std::size_t i = 0; i < A.size(); ++i) {
@@ -65,8 +66,8 @@ void ExpectSamePictures(const std::vector<TPicture>& A, const std::vector<TPictu
         EXPECT_EQ(A[i].Place, B[i].Place);
         EXPECT_EQ(A[i].Kind, B[i].Kind);
         EXPECT_TRUE(A[i].Data == B[i].Data);
-        EXPECT_NEAR(A[i].W, B[i].W, 0.05);
-        EXPECT_NEAR(A[i].H, B[i].H, 0.05);
+        EXPECT_NEAR(A[i].W, B[i].W, Tolerance);
+        EXPECT_NEAR(A[i].H, B[i].H, Tolerance * 2);
     }
 }
 
@@ -143,4 +144,29 @@ TEST(Pictures, CorpusFilesKeepTheirPicturesThroughGaeb2000)
         ExpectSamePictures(PicturesOf(*x83), before);
     }
     EXPECT_GE(files, 5);
+}
+
+// A GAEB 2000 tender of another program: P83 -> X83 -> P83 keeps every
+// picture's bytes; the display width goes through XML as whole pixels.
+TEST(Pictures, CorpusGaeb2000KeepsItsPicturesThroughXml)
+{
+    if (!SharedAvailable("gaeb-corpus"))
+        GTEST_SKIP() << "corpus missing";
+    const std::string dir = MakeTempDir();
+    int files = 0;
+    for (const std::string& file : FilesWithExtensions(SharedPath("gaeb-corpus"), {"p83", "d83"})) {
+        if (ReadTextFile(file).find("\\pict") == std::string::npos)
+            continue;
+        SCOPED_TRACE(file);
+        ++files;
+        auto doc = LoadGaebFile(file);
+        const std::vector<TPicture> before = PicturesOf(*doc);
+        EXPECT_FALSE(before.empty());
+        auto x83 = SaveAndLoad(*doc, dir, "a.X83");
+        std::vector<std::u16string> warnings;
+        auto p83 = SaveAndLoad(*x83, dir, "b.P83", &warnings);
+        ExpectSamePictures(PicturesOf(*x83), before, 0.4f);
+        ExpectSamePictures(PicturesOf(*p83), before, 0.4f);
+    }
+    EXPECT_GE(files, 1);
 }
