@@ -98,8 +98,17 @@ void TLangtextView::SetSource(TSource ASource)
 
 void TLangtextView::Refresh()
 {
-    FBudget = TDisplayBudget();
+    // The same text again (its content may have changed) keeps what was built
+    // of it and where it was scrolled to; another text starts at its top.
+    const TRichText* text = FSource ? FSource() : nullptr;
+    const bool same = text == FShownText;
+    FShownText = text;
+    if (!same)
+        FBudget = TDisplayBudget();
+    const int scroll = verticalScrollBar()->value();
     Build();
+    if (same)
+        verticalScrollBar()->setValue(scroll);
 }
 
 void TLangtextView::SetShown(bool Shown)

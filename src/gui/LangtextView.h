@@ -26,7 +26,8 @@ public:
 
     explicit TLangtextView(QWidget* Parent = nullptr);
     void SetSource(TSource ASource);
-    // Shows the source's paragraphs anew, built as far as the first budget.
+    // Shows the source's paragraphs anew: a text not shown before as far as
+    // the first budget, the text shown as far as it was built.
     void Refresh();
     // Shows or hides the view; only the shown one of it and the memo carries
     // the accessible name "Langtext", so that a screen reader finds one.
@@ -53,6 +54,7 @@ protected:
 private:
     TSource FSource;
     TDisplayBudget FBudget;
+    const TRichText* FShownText = nullptr; // compared only, never read: the text last shown
     TLangtextDisplay FDisplay;
     std::vector<int> FBlockStart;                 // document position where each display block starts
     std::vector<std::pair<int, int>> FPictureAt;  // position of each drawn picture, its block

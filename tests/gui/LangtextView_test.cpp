@@ -224,6 +224,13 @@ void TestLangtextView::hugeTextIsBuiltOnlyAsFarAsShown()
     QTest::keyClick(&view, Qt::Key_Return);
     QCOMPARE(view.Display().ParasShown, size_t(4'000));
     QCOMPARE(Images(view.document()).size(), size_t(2));
+    // Shown anew (a price was typed), the text keeps what was built; another text starts small.
+    view.Refresh();
+    QCOMPARE(view.Display().ParasShown, size_t(4'000));
+    const TRichText other = text;
+    view.SetSource([&] { return &other; });
+    view.Refresh();
+    QCOMPARE(view.Display().ParasShown, size_t(2'000));
 }
 
 // The fuzzing seeds with cut, non-Base64, mistyped and 50-megapixel pictures,
