@@ -2,8 +2,10 @@
 
 #include "app/AppSettings.h"
 #include "app/EditorCore.h"
+#include "app/LangtextDisplay.h"
 #include "gui/CommandKeys.h"
 #include "gui/FlowLayout.h"
+#include "gui/LangtextView.h"
 #include "gui/LvTableModel.h"
 #include "gui/LvTableView.h"
 #include "gui/QtEditorHost.h"
@@ -506,6 +508,9 @@ QWidget* TFrmEditor::BuildMainArea()
     detailColumn->addWidget(lblDetailHead);
     detailColumn->addWidget(lblDetailInfo);
     detailColumn->addSpacing(4);
+    langView = new TLangtextView;
+    langView->SetSource([this] { return FCore->Current() ? &FCore->Current()->Langtext.Paras() : nullptr; });
+    detailColumn->addWidget(langView, 1);
     detailColumn->addWidget(memoLang, 1);
     detailColumn->addWidget(lblLangHint);
 
@@ -622,6 +627,14 @@ void TFrmEditor::SyncFromCore()
             memoLang->setPlainText(text);
         FLastMemo = v.memoLang;
         FLastMemoItem = item;
+        langView->Refresh();
+    }
+    if (const bool rich = ShowsRichLangtext(v); langView->isVisibleTo(this) != rich || memoLang->isVisibleTo(this) == rich) {
+        if (rich)
+            langView->Refresh(); // a text edited in the memo shows its new content
+        langView->SetShown(rich);
+        memoLang->setVisible(!rich);
+        memoLang->setAccessibleName(rich ? QString() : QStringLiteral("Langtext"));
     }
     if (memoLang->isReadOnly() != v.memoLangReadOnly) {
         memoLang->setReadOnly(v.memoLangReadOnly);

@@ -28,6 +28,7 @@ class TAppSettings;
 class TEditorCore;
 class TLvCellDelegate;
 class TLvTableModel;
+class TLangtextView;
 class TLvTableView;
 class TQtEditorHost;
 
@@ -63,6 +64,7 @@ public:
     QWidget* imgLogo = nullptr;
     TLvTableView* Grid = nullptr;
     QPlainTextEdit* memoLang = nullptr;
+    TLangtextView* langView = nullptr; // the long text as the report prints it, while it is not edited
     QCheckBox* chkEdit = nullptr;
     QPushButton* btnAddPos = nullptr;
     QPushButton* btnAddTitle = nullptr;

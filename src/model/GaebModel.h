@@ -45,6 +45,7 @@ enum TImageKind {
     ikNone, // text paragraph
     ikPng,  // PNG picture
     ikJpeg, // JPEG picture
+    ikGif,  // GIF picture: kept and written back, but neither shown nor printed
 };
 
 // A set of TRunStyleItem; the empty set is plain text.
@@ -79,7 +80,7 @@ struct TRun {
 // share it.
 struct TRichImage {
     TImageKind Kind = ikPng;
-    TBytes Data; // the complete PNG or JPEG file
+    TBytes Data; // the complete picture file (PNG, JPEG or GIF); may be broken or empty
     float W = 0; // display size in points; 0/0 when the source gave none
     float H = 0;
     bool operator==(const TRichImage&) const = default;

@@ -470,3 +470,23 @@ TEST_F(EditorCommands, SaveNamesWhatGaeb2000CannotHold)
                                        "Zeichen, die eine GAEB-2000-Datei nicht darstellen kann, stehen in ihr als „?“: „Ł“, „ź“."));
     EXPECT_FALSE(Editor.Modified());
 }
+
+// Pictures through the editor: opening names those it cannot draw, saving as
+// GAEB 2000 names the one (GIF) that format cannot hold.
+TEST_F(EditorCommands, PicturesTheTargetCannotHoldAreNamedOnSaving)
+{
+    Open(FixturePath("xml/Pictures.X83"));
+    ASSERT_EQ(Host.Messages.size(), 1u);
+    EXPECT_TRUE(Host.Messages[0].Text.starts_with(U("Die Datei wurde geöffnet; beim Lesen ist Folgendes aufgefallen:")));
+    EXPECT_NE(Host.Messages[0].Text.find(U("Ein Bild im Format GIF kann weder angezeigt noch gedruckt werden")),
+              std::u16string::npos);
+    ASSERT_TRUE(Editor.SaveTo(Dir + "/Bilder.P83"));
+    ASSERT_EQ(Host.Messages.size(), 2u);
+    EXPECT_EQ(Host.Messages[1].Text,
+              U("Die Datei wurde gespeichert, aber nicht alles ließ sich darin schreiben:\r\n"
+                "Hinweistext „Skizzen“: Ein Bild im Format GIF kann eine GAEB-2000-Datei nicht aufnehmen; es fehlt "
+                "in der gespeicherten Datei."));
+    // Saved again as DA XML, nothing is lost.
+    ASSERT_TRUE(Editor.SaveTo(Dir + "/Bilder.X83"));
+    EXPECT_EQ(Host.Messages.size(), 2u);
+}

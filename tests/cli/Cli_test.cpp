@@ -184,6 +184,8 @@ TEST(Cli, JsonOfSampleTenderIsStable)
         {{"tree", "--json", kSample}, "cli/Rohbau_Kita.tree.json"},
         {{"info", "--json", kSample}, "cli/Rohbau_Kita.info.json"},
         {{"tree", "--json", xmlSample}, "cli/Neubau_Kita.tree.json"},
+        // Pictures with type, display size, pixel size and bytes, also those that cannot be drawn.
+        {{"tree", "--json", FixturePath("xml/Pictures.X83")}, "cli/Pictures.tree.json"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.expected);

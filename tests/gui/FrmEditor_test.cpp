@@ -6,6 +6,7 @@
 
 #include "app/EditorCore.h"
 #include "gui/FrmBieter.h"
+#include "gui/LangtextView.h"
 #include "gui/LvTableModel.h"
 #include "gui/LvTableView.h"
 
@@ -545,7 +546,9 @@ void TestFrmEditor::screenReaderReadsWhatThePaintShows()
     QCOMPARE(cell->text(QAccessible::Name), QStringLiteral("12,50"));
     QCOMPARE(table->tableInterface()->cellAt(RowOberboden, 5)->text(QAccessible::Name), QStringLiteral("5.625,00"));
     QCOMPARE(w.edtUSt->accessibleName(), QStringLiteral("USt-Satz in Prozent"));
-    QCOMPARE(w.memoLang->accessibleName(), QStringLiteral("Langtext"));
+    // The long text, shown read-only in the rich view, which alone carries the name.
+    QCOMPARE(w.langView->accessibleName(), QStringLiteral("Langtext"));
+    QVERIFY(w.memoLang->accessibleName().isEmpty());
     QCOMPARE(QAccessible::queryAccessibleInterface(w.lblNetto)->text(QAccessible::Name),
              QStringLiteral("Netto: 5.625,00 €"));
 

@@ -6,6 +6,7 @@
 #include <QApplication>
 
 int RunFrmEditorTests(int argc, char** argv);
+int RunLangtextViewTests(int argc, char** argv);
 int RunQtEditorHostTests(int argc, char** argv);
 int RunScreenTests(int argc, char** argv);
 
@@ -16,6 +17,7 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsSet("BRISOLT_GUI_SCREEN"))
         return RunScreenTests(argc, argv);
     int failed = RunFrmEditorTests(argc, argv);
+    failed += RunLangtextViewTests(argc, argv);
     failed += RunQtEditorHostTests(argc, argv);
     return failed;
 }
