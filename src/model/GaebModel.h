@@ -33,6 +33,7 @@ enum TGaebFileFormat {
     gfUnknown, // built by no reader
     gfP2000,   // GAEB 2000 block format
     gfXml,     // GAEB DA XML
+    gfGaeb90,  // GAEB 90 fixed-format records, read only
 };
 
 enum TRunStyleItem {
