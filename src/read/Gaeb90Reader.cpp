@@ -524,7 +524,7 @@ void TGaeb90Reader::Record(std::string_view Line)
         // itself), comments and a preamble: nothing the model holds.
     } else {
         FWarn.Add(u"Sätze einer unbekannten Satzart wurden übergangen", FLineNo,
-            u"\u201E" + Decode(TrimBlanks(Line.substr(0, std::min<std::size_t>(Line.size(), 20)))) + u"\u201C");
+            u"\u201E" + Decode(TrimBlanks(Line.substr(0, std::min<std::size_t>(Line.size(), 40)))) + u"\u201C");
     }
 }
 
