@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -540,12 +541,17 @@ std::unique_ptr<TGaebDoc> TGaeb90Reader::Read()
     std::size_t firstBad = 0;
     std::size_t lastLine = 0;
     while (!rest.empty()) {
-        std::size_t end = rest.find_first_of("\r\n");
+        // Lines end at LF, CR LF or a lone CR.
+        const char* nl = static_cast<const char*>(std::memchr(rest.data(), '\n', rest.size()));
+        std::size_t end = nl ? static_cast<std::size_t>(nl - rest.data()) : rest.size();
+        std::size_t next = nl ? end + 1 : end;
+        if (const void* cr = std::memchr(rest.data(), '\r', end)) {
+            const auto at = static_cast<std::size_t>(static_cast<const char*>(cr) - rest.data());
+            next = at + 1 == end && nl ? end + 1 : at + 1;
+            end = at;
+        }
         std::string_view line = rest.substr(0, end);
-        if (end == std::string_view::npos)
-            rest = {};
-        else
-            rest.remove_prefix(end + (rest[end] == '\r' && end + 1 < rest.size() && rest[end + 1] == '\n' ? 2 : 1));
+        rest.remove_prefix(next);
         ++FLineNo;
         if (IsBlank(line))
             continue;

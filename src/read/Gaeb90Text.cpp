@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace {
 
@@ -79,6 +80,16 @@ int Gaeb90CodePage(std::string_view Bytes)
     long score437 = 0;
     const auto* b = reinterpret_cast<const std::uint8_t*>(Bytes.data());
     for (std::size_t i = 0; i < Bytes.size(); ++i) {
+        // Nearly all of a file is ASCII: eight bytes at a time past it.
+        while (i + 8 <= Bytes.size()) {
+            std::uint64_t eight;
+            std::memcpy(&eight, b + i, 8);
+            if (eight & 0x8080808080808080ull)
+                break;
+            i += 8;
+        }
+        if (i >= Bytes.size())
+            break;
         if (b[i] < 0x80 || cp850[b[i]] == cp437[b[i]])
             continue;
         const bool nextToLetter = (i > 0 && (IsAsciiLetter(b[i - 1]) || b[i - 1] >= 0x80)) ||
