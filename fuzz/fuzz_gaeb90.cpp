@@ -41,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     const std::string_view bytes(reinterpret_cast<const char*>(Data), Size);
     std::unique_ptr<TGaebDoc> doc;
     try {
-        doc = ReadGaeb90(bytes);
+        doc = ReadGaeb90(TBytes(bytes));
     } catch (const EGaebError&) {
         return 0;
     }

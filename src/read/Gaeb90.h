@@ -30,8 +30,9 @@
 // Raises EGaebError naming the file when it cannot be read, and when it holds
 // no GAEB 90 record at all. Everything else loads, with LoadWarnings.
 std::unique_ptr<TGaebDoc> LoadGaeb90(const std::string& FileName);
-// The document of a file's bytes; raises only for bytes with no GAEB 90 record.
-std::unique_ptr<TGaebDoc> ReadGaeb90(std::string_view Bytes);
+// The document of a file's bytes, which it keeps (SourceBytes): long texts are
+// read from there when first asked for. Raises only for bytes with no GAEB 90 record.
+std::unique_ptr<TGaebDoc> ReadGaeb90(TBytes Bytes);
 
 // The OEM code page a file is written in: 850, or 437 when the characters
 // that differ between the two read better that way.
@@ -40,8 +41,8 @@ int Gaeb90CodePage(std::string_view Bytes);
 // tables (read once); raises EGaebError when the platform lacks them.
 const std::array<char16_t, 256>& Gaeb90Chars(int CodePage);
 
-// The long-text lines of an item (LangtextRaw: the text columns of its
-// records joined by CR LF) as paragraphs. A line continues the paragraph of
+// The long-text lines of an item (the text columns of its records 26, joined
+// by LF) as paragraphs. A line continues the paragraph of
 // the line before, joined by a blank, when that line was filled so far that
 // this line's first word would not have fitted in: the writer wrapped there.
 // A line that starts with a blank, a line after one that ended early, and an

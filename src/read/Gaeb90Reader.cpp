@@ -6,6 +6,7 @@
 #include "read/GaebCodepage.h"
 #include "read/ReadLimits.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -53,6 +54,102 @@ bool ReadDigits(std::string_view Field, long long& Value)
         Value = Value * 10 + (c - '0');
     }
     return true;
+}
+
+// The next line of Rest, which moves past it: lines end at LF, CR LF or a lone CR.
+std::string_view NextLine(std::string_view& Rest)
+{
+    const char* nl = static_cast<const char*>(std::memchr(Rest.data(), '\n', Rest.size()));
+    std::size_t end = nl ? static_cast<std::size_t>(nl - Rest.data()) : Rest.size();
+    std::size_t next = nl ? end + 1 : end;
+    if (const void* cr = std::memchr(Rest.data(), '\r', end)) {
+        const auto at = static_cast<std::size_t>(static_cast<const char*>(cr) - Rest.data());
+        next = at + 1 == end && nl ? end + 1 : at + 1;
+        end = at;
+    }
+    const std::string_view line = Rest.substr(0, end);
+    Rest.remove_prefix(next);
+    return line;
+}
+
+// The characters of a code page as texts take them: control characters have
+// no place in a text, TAB reads as a blank, the others show as U+FFFD.
+struct TOemText {
+    std::array<char16_t, 256> Chars{};
+    std::array<std::uint8_t, 256> Control{}; // 1 for a byte shown as U+FFFD
+
+    explicit TOemText(int CodePage)
+    {
+        const std::array<char16_t, 256>& chars = Gaeb90Chars(CodePage);
+        for (std::size_t b = 0; b < 256; ++b) {
+            const bool control = chars[b] < 0x20 || chars[b] == 0x7F;
+            Chars[b] = !control ? chars[b] : b == '\t' ? u' ' : u'\uFFFD';
+            Control[b] = control && b != '\t' ? 1 : 0;
+        }
+    }
+
+    static const TOemText& Of(int CodePage)
+    {
+        static const TOemText cp850(850);
+        static const TOemText cp437(437);
+        return CodePage == 437 ? cp437 : cp850;
+    }
+
+    // Bytes decoded and appended, blanks at their end left out; returns how
+    // many became U+FFFD.
+    std::size_t Append(std::u16string& Out, std::string_view Bytes) const
+    {
+        const std::size_t keep = Bytes.find_last_not_of(' ');
+        Bytes = keep == std::string_view::npos ? std::string_view{} : Bytes.substr(0, keep + 1);
+        const std::size_t at = Out.size();
+        Out.resize(at + Bytes.size());
+        char16_t* o = Out.data() + at;
+        std::size_t replaced = 0;
+        const auto* b = reinterpret_cast<const unsigned char*>(Bytes.data());
+        const std::size_t n = Bytes.size();
+        std::size_t i = 0;
+        while (i < n) {
+            // Printable ASCII, most of any text, is widened eight bytes at a time.
+            for (; i + 8 <= n; i += 8, o += 8) {
+                std::uint64_t x;
+                std::memcpy(&x, b + i, 8);
+                constexpr std::uint64_t kHigh = 0x8080808080808080ull;
+                constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+                const std::uint64_t del = x ^ (0x7F * kOnes);
+                if (((x | ((x - 0x20 * kOnes) & ~x) | ((del - kOnes) & ~del)) & kHigh) != 0)
+                    break;
+                for (int k = 0; k < 8; ++k)
+                    o[k] = static_cast<char16_t>((x >> (8 * k)) & 0xFF);
+            }
+            const std::size_t stop = std::min(n, i + 8);
+            for (; i < stop; ++i) {
+                *o++ = Chars[b[i]];
+                replaced += Control[b[i]];
+            }
+        }
+        return replaced;
+    }
+};
+
+// The long text of an item: the text columns of the long-text records (26)
+// in its SourceText, as paragraphs.
+template <int CodePage>
+void ReadLangtext(const TGaebItem& Item, TRichBuilder& Into)
+{
+    const TOemText& oem = TOemText::Of(CodePage);
+    std::u16string lines;
+    bool first = true;
+    std::string_view rest = Item.SourceText;
+    while (!rest.empty()) {
+        const std::string_view line = NextLine(rest);
+        if (!line.starts_with("26"))
+            continue;
+        if (!first)
+            lines += u'\n';
+        first = false;
+        oem.Append(lines, Cols(line, 6, kContentEnd));
+    }
+    Gaeb90LinesToParas(lines, Into);
 }
 
 // Sentences for LoadWarnings, each kind once with the line it first
@@ -147,9 +244,13 @@ struct TOzMask {
 
 class TGaeb90Reader {
 public:
-    explicit TGaeb90Reader(std::string_view Bytes)
-        : FBytes(Bytes), FChars(Gaeb90Chars(Gaeb90CodePage(Bytes))), FDoc(std::make_unique<TGaebDoc>())
+    // The document keeps Bytes: the items' long texts are read from them when asked for.
+    explicit TGaeb90Reader(TBytes Bytes) : FDoc(std::make_unique<TGaebDoc>())
     {
+        FDoc->SourceBytes = std::make_unique<const TBytes>(std::move(Bytes));
+        FBytes = *FDoc->SourceBytes;
+        FCodePage = Gaeb90CodePage(FBytes);
+        FOem = &TOemText::Of(FCodePage);
     }
 
     std::unique_ptr<TGaebDoc> Read();
@@ -162,6 +263,10 @@ private:
     void Position(std::string_view Line);
     void Prices(std::string_view Line);
     void End(std::string_view Line);
+    // Opens, without a record of their own, the ranges that the OZ of an item
+    // at Level names but that are not open: the tree follows the OZ.
+    void OpenMissingRanges(std::string_view Oz, std::size_t Level);
+    void CloseRange(bool Told);
     TGaebItem* NewItem(TGaebItemKind Kind);
     // Gives the item being read its short text, long text and flags.
     void FinishItem();
@@ -177,9 +282,10 @@ private:
     // Bytes decoded for a warning, blanks at the end removed.
     std::u16string Decode(std::string_view Bytes);
 
-    std::string_view FBytes;
-    const std::array<char16_t, 256>& FChars;
     std::unique_ptr<TGaebDoc> FDoc;
+    std::string_view FBytes;
+    int FCodePage = 850;
+    const TOemText* FOem = nullptr;
     TWarnings FWarn;
     TOzMask FMask;
     std::size_t FLineNo = 0;
@@ -190,11 +296,14 @@ private:
     std::size_t FReplaced = 0; // control characters shown as U+FFFD
 
     std::vector<TGaebItem*> FOpen; // ranges not closed yet, outermost first
+    std::vector<bool> FImplied;    // for each: made up for an OZ whose range had no record 11
     TGaebItem* FItem = nullptr;    // the range, position or remark whose records follow
     std::string_view FItemOZ;      // its OZ field as written
     std::u16string FShort;         // its title or short-text lines, LF between
-    std::u16string FLong;          // its long-text lines, CR LF between
-    bool FLongLines = false;
+    // From its first long-text record to the end of its last, in the file:
+    // read when the text is first asked for.
+    const char* FLongBegin = nullptr;
+    const char* FLongEnd = nullptr;
 };
 
 std::u16string TGaeb90Reader::Text(std::string_view Line, std::size_t From, std::size_t To)
@@ -206,20 +315,9 @@ std::u16string TGaeb90Reader::Text(std::string_view Line, std::size_t From, std:
 
 void TGaeb90Reader::AppendText(std::u16string& Out, std::string_view Bytes, bool Count)
 {
-    std::size_t keep = Bytes.find_last_not_of(' ');
-    Bytes = keep == std::string_view::npos ? std::string_view{} : Bytes.substr(0, keep + 1);
-    const std::size_t at = Out.size();
-    Out.resize(at + Bytes.size());
-    char16_t* o = Out.data() + at;
-    for (unsigned char c : Bytes) {
-        char16_t ch = FChars[c];
-        // Control characters have no place in a text; they are shown, and counted.
-        if (ch < 0x20 || ch == 0x7F) {
-            ch = c == '\t' ? u' ' : u'\uFFFD';
-            FReplaced += c == '\t' || !Count ? 0 : 1;
-        }
-        *o++ = ch;
-    }
+    const std::size_t replaced = FOem->Append(Out, Bytes);
+    if (Count)
+        FReplaced += replaced;
 }
 
 std::u16string TGaeb90Reader::Decode(std::string_view Bytes)
@@ -274,7 +372,7 @@ std::u16string TGaeb90Reader::FormatOZ(std::string_view Field) const
     }
     std::u16string text;
     for (unsigned char c : out)
-        text += FChars[c] < 0x20 ? u'\uFFFD' : FChars[c];
+        text += FOem->Chars[c];
     return text;
 }
 
@@ -302,25 +400,18 @@ TGaebItem* TGaeb90Reader::NewItem(TGaebItemKind Kind)
     return raw;
 }
 
-void ReadLangtext(const TGaebItem& Item, TRichBuilder& Into)
-{
-    Gaeb90LinesToParas(Item.LangtextRaw, Into);
-}
-
 void TGaeb90Reader::FinishItem()
 {
     if (!FItem)
         return;
     FItem->Kurztext = PlainTextToLine(FShort);
     FItem->KurztextOrig = FItem->Kurztext;
-    if (FLongLines) {
-        FLong.shrink_to_fit();
-        FItem->LangtextRaw = std::move(FLong);
-        FItem->Langtext.Defer(ReadLangtext, *FItem);
+    if (FLongBegin) {
+        FItem->SourceText = std::string_view(FLongBegin, static_cast<std::size_t>(FLongEnd - FLongBegin));
+        FItem->Langtext.Defer(FCodePage == 437 ? ReadLangtext<437> : ReadLangtext<850>, *FItem);
     }
     FShort.clear();
-    FLong = std::u16string();
-    FLongLines = false;
+    FLongBegin = FLongEnd = nullptr;
     FItem = nullptr;
     FItemOZ = {};
 }
@@ -352,14 +443,13 @@ void TGaeb90Reader::RangeStart(std::string_view Line)
     if (level == 0)
         level = FOpen.size() + 1;
     // A range at a level already open closes what its 31 record did not.
-    while (FOpen.size() >= level) {
-        FWarn.Add(u"Bereiche ohne Bereichsende (Satz 31)", FLineNo, FOpen.back()->OZ);
-        FOpen.pop_back();
-    }
+    while (FOpen.size() >= level)
+        CloseRange(false);
     if (FOpen.size() >= static_cast<std::size_t>(MaxRangeDepth)) {
         FWarn.Add(u"Bereiche tiefer als " + IntText(MaxRangeDepth) + u" Ebenen stehen eine Ebene höher", FLineNo);
-        FOpen.pop_back();
+        CloseRange(true);
     }
+    OpenMissingRanges(oz, level - 1);
     TGaebItem* range = NewItem(gkBereich);
     range->OZ = FormatOZ(oz);
     FItemOZ = oz;
@@ -368,6 +458,31 @@ void TGaeb90Reader::RangeStart(std::string_view Line)
     UnplacedColumns(Line, 13, 16);
     // Columns 17 on name the level ("Bereich", "Abschnitt"), which the model does not hold.
     FOpen.push_back(range);
+    FImplied.push_back(false);
+}
+
+void TGaeb90Reader::CloseRange(bool Told)
+{
+    if (!Told && !FImplied.back())
+        FWarn.Add(u"Bereiche ohne Bereichsende (Satz 31)", FLineNo, FOpen.back()->OZ);
+    FOpen.pop_back();
+    FImplied.pop_back();
+}
+
+void TGaeb90Reader::OpenMissingRanges(std::string_view Oz, std::size_t Level)
+{
+    while (FOpen.size() < Level && FOpen.size() < FMask.Levels.size()) {
+        // The OZ with the columns of the deeper parts blanked.
+        std::string field(Oz);
+        const TOzMask::TPart& part = FMask.Levels[FOpen.size()];
+        if (field.size() > part.From + part.Width)
+            std::fill(field.begin() + static_cast<std::ptrdiff_t>(part.From + part.Width), field.end(), ' ');
+        TGaebItem* range = NewItem(gkBereich);
+        range->OZ = FormatOZ(field);
+        FWarn.Add(u"Bereiche ohne Bereichsbeginn (Satz 11) wurden nach der OZ ergänzt", FLineNo, range->OZ);
+        FOpen.push_back(range);
+        FImplied.push_back(true);
+    }
 }
 
 void TGaeb90Reader::RangeEnd(std::string_view Line)
@@ -377,11 +492,9 @@ void TGaeb90Reader::RangeEnd(std::string_view Line)
     for (std::size_t i = FOpen.size(); i-- > 0;) {
         if (FOpen[i]->OZ != oz)
             continue;
-        while (FOpen.size() > i + 1) {
-            FWarn.Add(u"Bereiche ohne Bereichsende (Satz 31)", FLineNo, FOpen.back()->OZ);
-            FOpen.pop_back();
-        }
-        FOpen.pop_back();
+        while (FOpen.size() > i + 1)
+            CloseRange(false);
+        CloseRange(true);
         return;
     }
     FWarn.Add(u"Bereichsende (Satz 31) ohne offenen Bereich", FLineNo, oz);
@@ -389,9 +502,10 @@ void TGaeb90Reader::RangeEnd(std::string_view Line)
 
 void TGaeb90Reader::Position(std::string_view Line)
 {
+    const std::string_view oz = Cols(Line, 3, 11);
+    OpenMissingRanges(oz, OzLevel(oz));
     TGaebItem* pos = NewItem(gkPosition);
     ++FPositions;
-    const std::string_view oz = Cols(Line, 3, 11);
     pos->OZ = FormatOZ(oz);
     FItemOZ = oz;
     const std::string_view kind = Cols(Line, 12, 14);
@@ -473,10 +587,12 @@ void TGaeb90Reader::Record(std::string_view Line)
         }
         if (type == "26") {
             UnplacedColumns(Line, 3, 5);
-            if (FLongLines)
-                FLong += u"\r\n";
-            AppendText(FLong, Cols(Line, 6, kContentEnd));
-            FLongLines = true;
+            if (!FLongBegin)
+                FLongBegin = Line.data();
+            FLongEnd = Line.data() + Line.size();
+            // The text is decoded when read; its control characters are counted now.
+            for (unsigned char c : Cols(Line, 6, kContentEnd))
+                FReplaced += FOem->Control[c];
         } else {
             if (!FShort.empty())
                 FShort += u'\n';
@@ -541,19 +657,9 @@ std::unique_ptr<TGaebDoc> TGaeb90Reader::Read()
     std::size_t firstBad = 0;
     std::size_t lastLine = 0;
     while (!rest.empty()) {
-        // Lines end at LF, CR LF or a lone CR.
-        const char* nl = static_cast<const char*>(std::memchr(rest.data(), '\n', rest.size()));
-        std::size_t end = nl ? static_cast<std::size_t>(nl - rest.data()) : rest.size();
-        std::size_t next = nl ? end + 1 : end;
-        if (const void* cr = std::memchr(rest.data(), '\r', end)) {
-            const auto at = static_cast<std::size_t>(static_cast<const char*>(cr) - rest.data());
-            next = at + 1 == end && nl ? end + 1 : at + 1;
-            end = at;
-        }
-        std::string_view line = rest.substr(0, end);
-        rest.remove_prefix(next);
+        const std::string_view line = NextLine(rest);
         ++FLineNo;
-        if (IsBlank(line))
+        if (line.empty() || (line[0] == ' ' && IsBlank(line)))
             continue;
         // Only the last record may be short.
         if (line.size() != kRecordWidth && (line.size() > kRecordWidth || !rest.empty())) {
@@ -578,8 +684,9 @@ std::unique_ptr<TGaebDoc> TGaeb90Reader::Read()
     if (!FEnded)
         out.push_back(u"Die Datei ist unvollständig: es fehlt der Schlusssatz (99); gelesen bis Zeile " +
                       IntText(static_cast<long long>(lastLine)) + u".");
-    for (TGaebItem* range : FOpen)
-        FWarn.Add(u"Bereiche ohne Bereichsende (Satz 31)", lastLine, range->OZ);
+    for (std::size_t i = 0; i < FOpen.size(); ++i)
+        if (!FImplied[i])
+            FWarn.Add(u"Bereiche ohne Bereichsende (Satz 31)", lastLine, FOpen[i]->OZ);
     if (badLength > 0)
         out.push_back(IntText(static_cast<long long>(badLength)) + u" Zeilen sind nicht 80 Zeichen lang (zuerst Zeile " +
                       IntText(static_cast<long long>(firstBad)) + u"); was über Spalte 80 hinausgeht, wurde nicht gelesen.");
@@ -592,13 +699,12 @@ std::unique_ptr<TGaebDoc> TGaeb90Reader::Read()
 
 } // namespace
 
-std::unique_ptr<TGaebDoc> ReadGaeb90(std::string_view Bytes)
+std::unique_ptr<TGaebDoc> ReadGaeb90(TBytes Bytes)
 {
-    return TGaeb90Reader(Bytes).Read();
+    return TGaeb90Reader(std::move(Bytes)).Read();
 }
 
 std::unique_ptr<TGaebDoc> LoadGaeb90(const std::string& FileName)
 {
-    const TBytes bytes = ReadWholeFile(FileName);
-    return ReadGaeb90(bytes);
+    return ReadGaeb90(ReadWholeFile(FileName));
 }

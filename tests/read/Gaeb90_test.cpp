@@ -115,13 +115,15 @@ TEST(Gaeb90, RecordsGiveTheTree)
 TEST(Gaeb90, PricesOfAPricedPhase)
 {
     const std::string file =
-        Rec(At({{1, "00"}, {11, "86L"}, {63, "1122PPP0090"}})) + Rec("110101     N") +
+        Rec(At({{1, "00"}, {11, "86L"}, {63, "1122PPP0090"}})) + Rec("1101       N") + Rec("110101     N") +
         Rec("210101001  NNN         00000950000m3") + Rec("230101001   0000001234  000001172300") +
         Rec("25Aushub") + Rec("210101002  NNN         00000003000St") + Rec("230101002   0000000099") +
-        Rec("310101") + Rec("99");
+        Rec("310101") + Rec("3101") + Rec("99");
     const auto doc = ReadGaeb90(file);
     EXPECT_EQ(Warnings(*doc), "");
-    const TGaebItem& range = *doc->Items[0];
+    ASSERT_EQ(doc->Items.size(), 1u);
+    ASSERT_EQ(doc->Items[0]->Children.size(), 1u);
+    const TGaebItem& range = *doc->Items[0]->Children[0];
     ASSERT_EQ(range.Children.size(), 2u);
     const TGaebItem& a = *range.Children[0];
     EXPECT_EQ(S8(a.OZ), "01.01.001");
@@ -181,6 +183,8 @@ TEST(Gaeb90, HostileInputGivesWarnings)
          1},
         {"count in the end record", Head + pos + Rec(At({{1, "99"}, {70, "00003"}})),
          {"Der Schlusssatz 99 nennt 3 Positionen, gelesen wurden 1 (Zeile 4)."}, 1},
+        {"positions without their ranges", Head + Rec("21 2 3  10 NNN") + Rec("21 2 3  20 NNN") + Rec("99"),
+         {"Bereiche ohne Bereichsbeginn (Satz 11) wurden nach der OZ ergänzt: 02 (Zeile 2, insgesamt 2-mal)."}, 1},
         {"no header", Rec("11 1 1     N") + Rec("31 1 1") + Rec("99"),
          {"Der Kopfsatz (00) fehlt: Austauschphase und Gliederung der OZ sind unbekannt."}, 1},
     };
