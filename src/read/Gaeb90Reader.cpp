@@ -687,12 +687,17 @@ std::unique_ptr<TGaebDoc> TGaeb90Reader::Read()
     for (std::size_t i = 0; i < FOpen.size(); ++i)
         if (!FImplied[i])
             FWarn.Add(u"Bereiche ohne Bereichsende (Satz 31)", lastLine, FOpen[i]->OZ);
-    if (badLength > 0)
+    if (badLength == 1)
+        out.push_back(u"Zeile " + IntText(static_cast<long long>(firstBad)) +
+                      u" ist nicht 80 Zeichen lang; was über Spalte 80 hinausgeht, wurde nicht gelesen.");
+    else if (badLength > 1)
         out.push_back(IntText(static_cast<long long>(badLength)) + u" Zeilen sind nicht 80 Zeichen lang (zuerst Zeile " +
-                      IntText(static_cast<long long>(firstBad)) + u"); was über Spalte 80 hinausgeht, wurde nicht gelesen.");
+                      IntText(static_cast<long long>(firstBad)) +
+                      u"); was über Spalte 80 hinausgeht, wurde nicht gelesen.");
     if (FReplaced > 0)
         out.push_back(IntText(static_cast<long long>(FReplaced)) +
-                      u" Steuerzeichen in Texten wurden durch \u201E\uFFFD\u201C ersetzt.");
+                      (FReplaced == 1 ? u" Steuerzeichen in einem Text wurde" : u" Steuerzeichen in Texten wurden") +
+                      u" durch \u201E\uFFFD\u201C ersetzt.");
     FWarn.MoveTo(out);
     return std::move(FDoc);
 }

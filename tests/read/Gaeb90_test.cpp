@@ -178,7 +178,7 @@ TEST(Gaeb90, HostileInputGivesWarnings)
          {"Mengen, die keine Ziffernfolge sind, wurden nicht gelesen: 01.01.0010 „-0000001000“ (Zeile 2)."}, 1},
         {"binary junk and control characters", Head + pos + std::string("\x01\x02\xFF\x00junk\r\n", 9) +
                                                    Rec("26   a\x07" "b") + Rec("99", 1) + Rec("21 after end"),
-         {"Sätze einer unbekannten Satzart wurden übergangen", "1 Steuerzeichen in Texten wurden durch",
+         {"Sätze einer unbekannten Satzart wurden übergangen", "1 Steuerzeichen in einem Text wurde durch „\uFFFD“ ersetzt.",
           "Sätze nach dem Schlusssatz 99 wurden übergangen (Zeile 7)."},
          1},
         {"count in the end record", Head + pos + Rec(At({{1, "99"}, {70, "00003"}})),
