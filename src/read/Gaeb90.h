@@ -7,9 +7,10 @@
 //   00  file start: exchange phase 11-12, OZ mask 63-71 (level digits 1-9,
 //       P position, I index, 0 unused), format version 72-73
 //   01  LV description 3-42, LV date 43-50 (dd.mm.yy)
-//   02  project name; 03 client; 08 currency 3-8
+//   02  project name; 03 client (its first line); 08 currency 3-8
 //   11  range start: OZ 3-11; 12 its title lines; 31 range end: OZ 3-11
-//   20  remark (Hinweis): the long-text lines 26 that follow are its text
+//   20  remark (Hinweis): the long-text lines 26 that follow are its text;
+//       remarks have no short text
 //   21  position: OZ 3-11, kind flags 12-14 ("NNN" normal), 22 "X" for a
 //       quantity still to be fixed, quantity 24-34 (three implied
 //       decimals), unit 35-38
@@ -42,9 +43,9 @@ int Gaeb90CodePage(std::string_view Bytes);
 const std::array<char16_t, 256>& Gaeb90Chars(int CodePage);
 
 // The long-text lines of an item (the text columns of its records 26, joined
-// by LF) as paragraphs. A line continues the paragraph of
-// the line before, joined by a blank, when that line was filled so far that
-// this line's first word would not have fitted in: the writer wrapped there.
+// by LF) as paragraphs. A line continues the paragraph of the line before,
+// joined by a blank, when that line was filled so far that this line's first
+// word would not have fitted in: the writer wrapped there.
 // A line that starts with a blank, a line after one that ended early, and an
 // empty line (an empty paragraph) start a new one. Hyphens at line ends stay.
 void Gaeb90LinesToParas(std::u16string_view Raw, TRichBuilder& Into);
