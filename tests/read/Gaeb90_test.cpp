@@ -430,3 +430,30 @@ TEST(Gaeb90, EveryCorpusFileLoads)
 }
 
 } // namespace
+
+namespace {
+
+// CR LF, LF or a lone CR end a record, a Ctrl-Z may end the file, the last
+// record may lack its line end: the same document each time. A short-text
+// line between long-text lines stays out of the long text.
+TEST(Gaeb90, LineEndsDoNotMatter)
+{
+    const std::string crlf = Head + Rec("21 1 1  10 NNN         00000002000St") + Rec("26   Erste Zeile") +
+                             Rec("25Kurztext") + Rec("26   zweite Zeile") + Rec("99");
+    auto with = [&](const std::string& End) {
+        std::string out;
+        for (std::size_t p = 0; p < crlf.size(); p += 82)
+            out += crlf.substr(p, 80) + End;
+        return out;
+    };
+    for (const std::string& bytes : {crlf, with("\n"), with("\r"), crlf + "\x1A", crlf.substr(0, crlf.size() - 2)}) {
+        const auto doc = ReadGaeb90(bytes);
+        EXPECT_EQ(Warnings(*doc), "Bereiche ohne Bereichsbeginn (Satz 11) wurden nach der OZ ergänzt: 01 (Zeile 2, "
+                                  "insgesamt 2-mal).\n");
+        const TGaebItem& pos = *doc->Items[0]->Children[0]->Children[0];
+        EXPECT_EQ(S8(pos.Kurztext), "Kurztext");
+        EXPECT_EQ(ParaTexts(pos.Langtext), (std::vector<std::string>{"Erste Zeile", "zweite Zeile"}));
+    }
+}
+
+} // namespace
