@@ -52,7 +52,7 @@ const char* const kIniRules =
 const std::vector<TCommandSpec>& Commands()
 {
     static const std::vector<TCommandSpec> commands{
-        {"tree", "Zeigt das LV als eingerückte Tabelle", {"DATEI"}, {"GAEB-Datei (GAEB 2000 oder GAEB DA XML)"},
+        {"tree", "Zeigt das LV als eingerückte Tabelle", {"DATEI"}, {"GAEB-Datei (GAEB 90, GAEB 2000 oder GAEB DA XML)"},
          {{opJson, "--json", "", "", "Das ganze Dokument als JSON ausgeben"}},
          "Zeigt OZ, Kurztext, Menge, Einheit, Einheitspreis und Gesamtpreis jeder Zeile, zuletzt die\n"
          "Nettosumme. Die Tabelle passt sich der Breite des Terminals an; OZ und Beträge werden\n"
@@ -67,7 +67,7 @@ const std::vector<TCommandSpec>& Commands()
          {"GAEB-Datei", "Zieldatei: .P8x oder .D8x (GAEB 2000), .X8x oder .xml (GAEB DA XML)"}, {kForce},
          "Die Endung von AUS wählt das Format; die Austauschphase bleibt die des LV (eine Endung mit\n"
          "anderer Phase wird gemeldet). Mit AUS \"-\" geht die Datei im Format von EIN auf die\n"
-         "Standardausgabe.\n",
+         "Standardausgabe, ein LV aus GAEB 90 (.D8x), das nicht geschrieben wird, als GAEB DA XML.\n",
          "brisolt convert Rohbau.P83 Rohbau.X83"},
         {"prices", "Schreibt die CSV-Vorlage für die Einheitspreise", {"EIN", "AUS"},
          {"GAEB-Datei", "CSV-Datei (\"-\": Standardausgabe)"}, {kForce},
@@ -80,7 +80,8 @@ const std::vector<TCommandSpec>& Commands()
          {{opPrices, "--prices", "", "CSV", "Einheitspreise aus der ausgefüllten Vorlage"},
           {opBidder, "--bidder", "", "INI", "Bieterangaben (Pflicht, wenn EIN keine enthält)"}, kForce},
          "Nennt auf der Fehlerausgabe die Positionen, die noch keinen Einheitspreis haben, und\n"
-         "warnt, wenn EIN keine Angebotsaufforderung (DA 83) ist.\n",
+         "warnt, wenn EIN keine Angebotsaufforderung (DA 83) ist. Auf eine Ausschreibung in GAEB 90\n"
+         "(.D83) passt ein Angebot als .X84; .D84 wird als GAEB 2000 geschrieben.\n",
          "brisolt bid Rohbau.P83 Angebot.P84 --prices Preise.csv --bidder Bieter.ini"},
         {"pdf", "Druckt das LV als PDF", {"EIN", "AUS"}, {"GAEB-Datei", "PDF-Datei (\"-\": Standardausgabe)"},
          {{opNoForm, "--no-form", "", "", "Ohne ausfüllbare Preisfelder"}, kForce},

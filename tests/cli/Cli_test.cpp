@@ -104,7 +104,9 @@ TEST(Cli, RefusedFormatsExitWithOneAndNameTheFile)
     const std::string dir = MakeTempDir();
     struct Case { std::string name; std::string content; std::string message; };
     const Case cases[] = {
-        {"LV.D83", "00                    T0  83\r\n", "GAEB 90 (D8x, Festformat) wird derzeit nicht unterst\u00FCtzt."},
+        {"LV.D83", "07 kein Kopfsatz\r\n",
+         "Die Datei ist keine lesbare GAEB-90-Datei: sie enth\u00E4lt weder einen Kopfsatz (00) noch einen Bereich, "
+         "eine Position oder einen Hinweis."},
         {"LV.txt", "Leistungsverzeichnis", "Unbekanntes Dateiformat - keine GAEB-2000- oder GAEB-XML-Datei."},
         // Well-formed XML of another kind is no GAEB file either, not an empty LV.
         {"LV.X83", "<?xml version=\"1.0\"?>\n<html><body><GAEB/></body></html>\n",
