@@ -307,7 +307,7 @@ void TEditorCore::CmdExport()
     r.SelectedFilter = Doc->FileFormat == gfXml ? 1 : 0;
     r.ProposedName = FileStem(FSourceFile) + (r.SelectedFilter == 1 ? u".X84" : u".P84");
     const std::string name = AskSaveName(r, u".P84", u".X84");
-    if (name.empty())
+    if (name.empty() || !ConfirmBidCheck(name))
         return;
     CopyBidder();
     std::vector<std::u16string> losses;

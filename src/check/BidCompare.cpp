@@ -45,17 +45,20 @@ void ComparePair(const TGaebItem& B, const TGaebItem& T, TFindings& Out)
         Add(Out, TSeverity::Fehler, oz, u"Im Angebot ein " + KindName(B) + u", in der Ausschreibung ein " + KindName(T) + u".");
         return;
     }
+    // A bid carries only what its phase and format hold (a GAEB 2000 bid no
+    // quantity, a DA XML bid no unit and no provisional mark); what it
+    // carries must be the tender's.
     if (B.Kind == gkPosition) {
         // Quantities are written with three decimals.
-        if (B.HasMenge != T.HasMenge || (B.HasMenge && std::fabs(B.Menge - T.Menge) >= 0.0005))
+        if (B.HasMenge && (!T.HasMenge || std::fabs(B.Menge - T.Menge) >= 0.0005))
             Add(Out, TSeverity::Fehler, oz,
                 u"Die Menge weicht ab: im Angebot " + Amount(B.HasMenge, B.Menge) + u", in der Ausschreibung " +
                     Amount(T.HasMenge, T.Menge) + u".");
-        if (TrimView(B.ME) != TrimView(T.ME))
+        if (!TrimView(B.ME).empty() && TrimView(B.ME) != TrimView(T.ME))
             Add(Out, TSeverity::Fehler, oz,
                 u"Die Einheit weicht ab: im Angebot " + Quoted(TrimView(B.ME)) + u", in der Ausschreibung " +
                     Quoted(TrimView(T.ME)) + u".");
-        if (B.Bedarf != T.Bedarf)
+        if (!TrimView(B.BedarfRaw).empty() && B.Bedarf != T.Bedarf)
             Add(Out, TSeverity::Fehler, oz,
                 u"Die Bedarfsangabe weicht ab: im Angebot " + Quoted(B.Bedarf.empty() ? u"keine" : B.Bedarf) +
                     u", in der Ausschreibung " + Quoted(T.Bedarf.empty() ? u"keine" : T.Bedarf) + u".");

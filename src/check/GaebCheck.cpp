@@ -196,7 +196,7 @@ private:
         if (!Bid) {
             CheckChars(P.Kurztext, oz, u"Kurztext");
             if (Target == gfP2000 && P.Kurztext.size() > kMaxP2000Kurztext)
-                Add(TSeverity::Warnung, TCheckArea::Format, oz,
+                Add(TSeverity::Hinweis, TCheckArea::Format, oz,
                     u"Der Kurztext hat " + IntText(static_cast<long long>(P.Kurztext.size())) +
                         u" Zeichen; GAEB 2000 sieht höchstens 70 vor.");
         }
@@ -220,8 +220,10 @@ private:
                 u"Der Einheitspreis ist negativ (" + FormatGrouped(P.EP, PriceDecimalsOf(P.EP)) + u").");
         if (P.HasGP && P.HasEP && P.HasMenge) {
             const double computed = RoundPosTotal(P.EP * P.Menge);
+            // A warning only: files of other programs may reduce a total by a
+            // discount or markup that this model does not hold.
             if (std::fabs(computed - P.GP) >= kCent)
-                Add(TSeverity::Fehler, TCheckArea::Inhalt, oz,
+                Add(TSeverity::Warnung, TCheckArea::Inhalt, oz,
                     u"Der Gesamtbetrag der Datei (" + FormatGrouped(P.GP, 2) + u") weicht von Menge \u00D7 Einheitspreis ab (" +
                         FormatGrouped(computed, 2) + u").");
         }
@@ -381,7 +383,7 @@ private:
         if (!Given)
             return;
         if (std::fabs(*Given - Computed) >= kCent)
-            Add(TSeverity::Fehler, TCheckArea::Inhalt, OZ,
+            Add(TSeverity::Warnung, TCheckArea::Inhalt, OZ,
                 What + u" in der Datei (" + FormatGrouped(*Given, 2) + u") weicht von der Summe ihrer Positionen ab (" +
                     FormatGrouped(Computed, 2) + u").");
         std::u16string digitsOZ = OZ;
