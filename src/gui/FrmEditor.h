@@ -30,6 +30,7 @@ class TLvCellDelegate;
 class TLvTableModel;
 class TLvTableView;
 class TQtEditorHost;
+class TFrmChecks;
 
 class TFrmEditor : public QMainWindow {
     Q_OBJECT
@@ -84,6 +85,7 @@ public:
     QWidget* pnlHeader = nullptr;
     QWidget* pnlToolbar = nullptr;
     QMenu* mnuRecent = nullptr;
+    TFrmChecks* dckChecks = nullptr; // the findings of "Angebot prüfen"
     QAction* miOpen = nullptr;
     QAction* miSave = nullptr;
     QAction* miExport = nullptr;
@@ -126,6 +128,7 @@ private:
     const void* FLastMemoItem = nullptr;
     std::u16string FLastUSt;
     std::uint64_t FFocusGrid = 0;
+    std::uint64_t FShowChecks = 0;
 
     void BuildMenu();
     void BuildLayout();
