@@ -64,6 +64,59 @@ std::u16string OZAround(const xmlNode* Node, const TGaebDoc* Doc)
     return oz;
 }
 
+// libxml2's messages in German where their form is known: "Element 'X':
+// This element is not expected. Expected is ( A, B )." becomes " in <X>: Das
+// Element steht hier nicht an seinem Platz; erwartet: A, B." Others keep
+// libxml2's wording behind the element's name.
+std::string GermanSchemaMessage(const std::string& Msg)
+{
+    static const std::regex head("^Element '([^']*)'(?:, attribute '([^']*)')?: (.*)$");
+    std::smatch m;
+    if (!std::regex_match(Msg, m, head))
+        return ": " + Msg;
+    std::string where = " in <" + m[1].str() + ">";
+    if (m[2].matched)
+        where += ", Attribut " + m[2].str();
+    const std::string rest = m[3].str();
+    struct TRule {
+        std::regex Pattern;
+        const char* German;
+    };
+    static const TRule rules[] = {
+        {std::regex(R"re(^This element is not expected\. Expected is (?:one of )?\( (.*) \)\.$)re"),
+         "Das Element steht hier nicht an seinem Platz; erwartet: $1."},
+        {std::regex(R"re(^This element is not expected\.$)re"), "Das Element ist hier nicht vorgesehen."},
+        {std::regex(R"re(^Missing child element\(s\)\. Expected is (?:one of )?\( (.*) \)\.$)re"),
+         "Es fehlt ein Unterelement; erwartet: $1."},
+        {std::regex(R"re(^The attribute '([^']*)' is required but missing\.$)re"), "Das Pflichtattribut $1 fehlt."},
+        {std::regex(R"re(^The attribute '([^']*)' is not allowed\.$)re"), "Das Attribut $1 ist hier nicht erlaubt."},
+        {std::regex(R"re(^\[facet 'maxLength'\] The value has a length of '(\d+)'; this exceeds the allowed maximum length of '(\d+)'\.$)re"),
+         "Der Wert hat $1 Zeichen, erlaubt sind höchstens $2."},
+        {std::regex(R"re(^\[facet 'minLength'\] The value has a length of '(\d+)'; this underruns the allowed minimum length of '(\d+)'\.$)re"),
+         "Der Wert hat $1 Zeichen, verlangt sind mindestens $2."},
+        {std::regex(R"re(^\[facet 'enumeration'\] The value '([^']*)' is not an element of the set \{(.*)\}\.$)re"),
+         "Der Wert '$1' ist nicht zulässig; erlaubt: $2."},
+        {std::regex(R"re(^\[facet 'pattern'\] The value '([^']*)' is not accepted by the pattern '([^']*)'\.$)re"),
+         "Der Wert '$1' hat nicht die vorgeschriebene Form ($2)."},
+        {std::regex(R"re(^\[facet 'totalDigits'\] The value '([^']*)' has more digits than are allowed \('(\d+)'\)\.$)re"),
+         "Der Wert $1 hat mehr Stellen als erlaubt ($2)."},
+        {std::regex(R"re(^\[facet 'fractionDigits'\] The value '([^']*)' has more fractional digits than are allowed \('(\d+)'\)\.$)re"),
+         "Der Wert $1 hat mehr Nachkommastellen als erlaubt ($2)."},
+        {std::regex(R"re(^'([^']*)' is not a valid value of the (?:local |list |union )?(?:atomic )?type '([^']*)'\.$)re"),
+         "'$1' ist kein gültiger Wert des Typs $2."},
+        {std::regex(R"re(^Element content is not allowed, because the content type is a simple type definition\.$)re"),
+         "Das Element darf nur Text enthalten, keine Unterelemente."},
+        {std::regex(R"re(^Character content other than whitespace is not allowed because the content type is 'element-only'\.$)re"),
+         "Das Element darf keinen Text enthalten, nur Unterelemente."},
+        {std::regex(R"re(^No matching global declaration available for the validation root\.$)re"),
+         "Das Wurzelelement ist im Schema nicht bekannt."},
+    };
+    for (const TRule& r : rules)
+        if (std::regex_match(rest, r.Pattern))
+            return where + ": " + std::regex_replace(rest, r.Pattern, r.German);
+    return where + ": " + rest;
+}
+
 struct TErrorSink {
     TFindings* Out;
     const TGaebDoc* Doc;
@@ -79,14 +132,20 @@ void CollectError(void* Ctx, xmlErrorPtr E)
         msg.pop_back();
     // libxml2 names elements with their namespace in braces; the namespace
     // is the file's own and only lengthens the sentence.
-    static const std::regex ns("\\{http://www\\.gaeb\\.de/[^}]*\\}");
+    static const std::regex ns("[{]http://www\\.gaeb\\.de/[^}]*[}]");
     msg = std::regex_replace(msg, ns, "");
     TFinding f;
     f.Severity = E->level == XML_ERR_WARNING ? TSeverity::Warnung : TSeverity::Fehler;
     f.Area = TCheckArea::Schema;
     f.Line = E->line;
     f.OZ = OZAround(static_cast<const xmlNode*>(E->node), sink->Doc);
-    f.Text = u"Schemafehler: " + Utf8ToU16(msg);
+    // Nothing may be thrown through libxml2's C frames.
+    try {
+        f.Text = u"Schemafehler" + Utf8ToU16(GermanSchemaMessage(msg));
+        sink->Out->push_back(std::move(f));
+    } catch (...) {
+    }
+    return;
     sink->Out->push_back(std::move(f));
 }
 
