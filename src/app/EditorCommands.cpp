@@ -338,6 +338,7 @@ void TEditorCore::CmdAbout()
     about.Licences = u"Qt 6 – GNU LGPL 3\r\n"
                      u"zlib – zlib-Lizenz\r\n"
                      u"pugixml – MIT-Lizenz\r\n"
+                     u"libxml2 – MIT-Lizenz\r\n"
                      u"GNU C Library (iconv) – GNU LGPL 2.1";
     Host.ShowAbout(about);
 }
