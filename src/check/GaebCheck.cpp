@@ -227,6 +227,11 @@ private:
                     u"Der Gesamtbetrag der Datei (" + FormatGrouped(P.GP, 2) + u") weicht von Menge \u00D7 Einheitspreis ab (" +
                         FormatGrouped(computed, 2) + u").");
         }
+        // Positions that count in no total (provisional without total,
+        // alternatives) carry no total price of their own.
+        if (P.Excluded && P.HasGP && P.GP != 0)
+            Add(TSeverity::Warnung, TCheckArea::Inhalt, oz,
+                u"Die Position zählt nicht zur Summe, die Datei gibt ihr aber einen Gesamtbetrag (" + FormatGrouped(P.GP, 2) + u").");
         if (!P.Bedarf.empty())
             Add(TSeverity::Hinweis, TCheckArea::Inhalt, oz,
                 P.Bedarf + (P.Excluded ? u": zählt nicht zur Angebotssumme." : u": zählt zur Angebotssumme."));
@@ -484,6 +489,9 @@ TFindings CheckGaebFile(const std::string& FileName, const TCheckOptions& Option
     TFindings out;
     if (doc->FileFormat == gfXml && !Options.XsdDir.empty())
         out = CheckXmlSchema(ReadWholeFile(FileName), Options.XsdDir, doc.get());
+    else if (!Options.XsdDir.empty())
+        out.push_back({TSeverity::Hinweis, TCheckArea::Schema, {}, 0,
+            u"Schemas gibt es nur für GAEB DA XML; diese Datei ist keine, die Schemaprüfung entfällt."});
     TCheckOptions options = Options;
     options.AsBid = Options.AsBid || Trim(doc->DP) == u"84";
     TFindings rest = CheckDocument(*doc, options);

@@ -81,6 +81,8 @@ TEST(GaebCheck, EachCheckHasAFileThatTriggersIt)
         {"inhalt.X84", "", gfUnknown, TSeverity::Warnung, TCheckArea::Inhalt, u"", "Die Gesamtsumme des LV in der Datei (999,00)"},
         {"inhalt.X84", "", gfUnknown, TSeverity::Warnung, TCheckArea::Inhalt, u"01.0060", "Die Grundposition der Gruppe 1 hat keinen Einheitspreis, eine Wahlposition der Gruppe aber schon"},
         {"inhalt.X84", "", gfUnknown, TSeverity::Hinweis, TCheckArea::Inhalt, u"01.0080", "Bedarfsposition mit GB: zählt zur Angebotssumme."},
+        {"inhalt.X84", "", gfUnknown, TSeverity::Hinweis, TCheckArea::Inhalt, u"01.0090", "Bedarfsposition ohne GB: zählt nicht zur Angebotssumme."},
+        {"inhalt.X84", "", gfUnknown, TSeverity::Warnung, TCheckArea::Inhalt, u"01.0090", "Die Position zählt nicht zur Summe, die Datei gibt ihr aber einen Gesamtbetrag (4,00)."},
         {"abgebrochen.P83", "", gfUnknown, TSeverity::Warnung, TCheckArea::Lesen, u"", "Die Datei ist unvollständig"},
         // Phase.
         {"phase_preise.X83", "", gfUnknown, TSeverity::Fehler, TCheckArea::Phase, u"", "Eine Angebotsaufforderung (DA 83) enthält Preise"},
@@ -176,6 +178,11 @@ TEST(GaebCheck, SchemaIsFoundInTheFolderOrItsVersionSubfolder)
     const TFindings f = CheckXmlSchema("<GAEB xmlns=\"http://www.gaeb.de/GAEB_DA_XML/DA84/3.3\"/>", dir, nullptr);
     ASSERT_EQ(f.size(), 1u) << Dump(f);
     EXPECT_EQ(f[0].Severity, TSeverity::Warnung);
+    // GAEB 2000 has no schema.
+    TCheckOptions options;
+    options.XsdDir = dir;
+    EXPECT_TRUE(Has(CheckGaebFile(Check("abgebrochen.P83"), options), TSeverity::Hinweis, TCheckArea::Schema, u"",
+        "Schemas gibt es nur für GAEB DA XML"));
 }
 
 // Files of other programs: every one is checked without a crash; the report
