@@ -14,8 +14,10 @@
 
 #include <pugixml.hpp>
 
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <unistd.h>
@@ -103,10 +105,9 @@ private:
             Add(TSeverity::Warnung, TCheckArea::Phase, {}, u"Die Datei nennt keine Austauschphase (DP).");
             return;
         }
-        const bool priced = Priced;
-        if (Bid && !priced)
+        if (Bid && !Priced)
             Add(TSeverity::Fehler, TCheckArea::Phase, {}, u"Das Angebot (DA 84) enthält keinen einzigen Preis.");
-        if (Phase == u"83" && priced)
+        if (Phase == u"83" && Priced)
             Add(TSeverity::Fehler, TCheckArea::Phase, {},
                 u"Eine Angebotsaufforderung (DA 83) enthält Preise; sie gehören erst in das Angebot (DA 84).");
         if (Phase == u"83" && !TrimView(Doc.BieterName1).empty())
@@ -391,8 +392,7 @@ private:
             Add(TSeverity::Warnung, TCheckArea::Inhalt, OZ,
                 What + u" in der Datei (" + FormatGrouped(*Given, 2) + u") weicht von der Summe ihrer Positionen ab (" +
                     FormatGrouped(Computed, 2) + u").");
-        std::u16string digitsOZ = OZ;
-        CheckNumber(digitsOZ, *Given, kTotalIntDigits, 2, What);
+        CheckNumber(OZ, *Given, kTotalIntDigits, 2, What);
     }
 
     std::optional<double> GivenRangeTotal(const TGaebItem& Range) const
@@ -442,8 +442,7 @@ class TScratchFile {
 public:
     explicit TScratchFile(const TBytes& Data, const char* Ext)
     {
-        const char* tmp = std::getenv("TMPDIR");
-        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/brisolt-pruefen-XXXXXX" + Ext;
+        std::string pattern = (std::filesystem::temp_directory_path() / "brisolt-pruefen-XXXXXX").string() + Ext;
         const int fd = ::mkstemps(pattern.data(), static_cast<int>(std::char_traits<char>::length(Ext)));
         if (fd < 0)
             throw EGaebError("Die Prüfdatei konnte nicht angelegt werden: " + SystemReason(errno));
