@@ -251,10 +251,7 @@ TEST(GaebCheck, BidsWrittenFromCorpusTendersCheckClean)
         for (bool xml : {false, true}) {
             SCOPED_TRACE(file + (xml ? " als X84" : " als P84"));
             TFindings findings = CheckBidExport(*doc, xml, options, stamp);
-            // Faults of the tender itself (an OZ twice) are not the bid's.
-            std::erase_if(findings, [](const TFinding& f) {
-                return f.Severity != TSeverity::Fehler || (f.Area == TCheckArea::Inhalt && f.Text.starts_with(u"Die OZ kommt"));
-            });
+            std::erase_if(findings, [](const TFinding& f) { return f.Severity != TSeverity::Fehler; });
             EXPECT_TRUE(findings.empty()) << Dump(findings);
         }
     }
