@@ -284,8 +284,8 @@ private:
                     break;
                 }
         }
-        if (Doc.Lens.size() < 2 && (Doc.Lens.empty() || Doc.Lens.back() == 0))
-            return; // the file gives no mask
+        if (!Options.AsRead || (Doc.Lens.size() < 2 && (Doc.Lens.empty() || Doc.Lens.back() == 0)))
+            return; // no mask of the file to hold the OZ against
         const std::size_t levels = Doc.Lens.size() - 1;
         if (Item.Kind == gkBereich) {
             if (static_cast<std::size_t>(Depth) >= levels) {
@@ -397,6 +397,8 @@ private:
 
     std::optional<double> GivenRangeTotal(const TGaebItem& Range) const
     {
+        if (!Options.AsRead)
+            return std::nullopt;
         if (Range.XmlSource)
             return XmlTotal(FindChild(Range.XmlSource, "Totals"));
         if (Range.Source && Doc.FileFormat == gfP2000)
@@ -406,6 +408,8 @@ private:
 
     std::optional<double> GivenDocTotal() const
     {
+        if (!Options.AsRead)
+            return std::nullopt;
         if (Doc.XmlDoc) {
             pugi::xml_node_struct* info = FindChild(FindChild(FindChild(RootElement(*Doc.XmlDoc), "Award"), "BoQ"), "BoQInfo");
             return XmlTotal(FindChild(info, "Totals"));
@@ -502,6 +506,7 @@ TFindings CheckBidExport(const TGaebDoc& Doc, bool Xml, const TCheckOptions& Opt
 {
     TCheckOptions own = Options;
     own.AsBid = true;
+    own.AsRead = false;
     own.Target = Xml ? gfXml : gfP2000;
     own.Tender = nullptr;
     TFindings out = CheckDocument(Doc, own);

@@ -36,6 +36,10 @@ struct TCheckOptions {
     bool AsBid = false;
     // The format the document is (or will be) written in; gfUnknown: its own.
     TGaebFileFormat Target = gfUnknown;
+    // The document is as its file gave it: the totals the file states and the
+    // file's OZ mask are held against it. Off for a bid about to be written,
+    // which gets fresh totals and an OZ breakdown that fits its numbers.
+    bool AsRead = true;
 };
 
 // Format, content and phase checks of a document in memory, the reader's

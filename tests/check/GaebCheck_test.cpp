@@ -257,3 +257,15 @@ TEST(GaebCheck, BidsWrittenFromCorpusTendersCheckClean)
     }
     EXPECT_GT(tenders, 10);
 }
+
+// Totals and the OZ mask of the file that was read say nothing about a bid
+// that is written afresh from the priced LV.
+TEST(GaebCheck, BidExportHoldsNoTotalsOfTheSourceFileAgainstNewPrices)
+{
+    std::unique_ptr<TGaebDoc> doc = LoadGaebFile(Check("sauber.X84"));
+    doc->Items[0]->Children[0]->SetEP(30);
+    const TFindings asRead = CheckDocument(*doc, {});
+    EXPECT_TRUE(Has(asRead, TSeverity::Warnung, TCheckArea::Inhalt, u"01", "Die Summe des Bereichs in der Datei (4.787,60)"))
+        << Dump(asRead);
+    EXPECT_EQ(Dump(CheckBidExport(*doc, true, {}, TDateTime{2026, 12, 13, 10, 30, 0})), "Keine Beanstandungen.\n");
+}
