@@ -307,7 +307,7 @@ void TEditorCore::CmdExport()
     r.SelectedFilter = Doc->FileFormat == gfXml || Doc->FileFormat == gfGaeb90 ? 1 : 0;
     r.ProposedName = FileStem(FSourceFile) + (r.SelectedFilter == 1 ? u".X84" : u".P84");
     const std::string name = AskSaveName(r, u".P84", u".X84");
-    if (name.empty())
+    if (name.empty() || !ConfirmBidCheck(name))
         return;
     CopyBidder();
     std::vector<std::u16string> losses;
@@ -339,6 +339,7 @@ void TEditorCore::CmdAbout()
     about.Licences = u"Qt 6 – GNU LGPL 3\r\n"
                      u"zlib – zlib-Lizenz\r\n"
                      u"pugixml – MIT-Lizenz\r\n"
+                     u"libxml2 – MIT-Lizenz\r\n"
                      u"GNU C Library (iconv) – GNU LGPL 2.1";
     Host.ShowAbout(about);
 }

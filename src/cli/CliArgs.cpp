@@ -7,7 +7,7 @@
 
 namespace {
 
-enum TOptionId { opJson, opNoForm, opForce, opPrices, opBidder, opHelp };
+enum TOptionId { opJson, opNoForm, opForce, opPrices, opBidder, opGegen, opXsd, opHelp };
 
 struct TOptionDef {
     TOptionId Id;
@@ -89,6 +89,19 @@ const std::vector<TCommandSpec>& Commands()
          "PDF-Betrachter ausrechnet. Ein LV mit Preisen endet mit Umsatzsteuer und Bruttosumme,\n"
          "zum Steuersatz, den die Datei nennt, sonst zu 19 %.\n",
          "brisolt pdf Rohbau.P83 Rohbau.pdf"},
+        {"pruefen", "Prüft eine GAEB-Datei oder ein Angebot vor der Abgabe", {"DATEI"},
+         {"GAEB-Datei, meist das Angebot (DA 84)"},
+         {{opGegen, "--gegen", "", "AUSSCHREIBUNG", "Das Angebot gegen seine Ausschreibung (DA 83) halten"},
+          {opXsd, "--xsd", "", "ORDNER", "Ordner der GAEB-DA-XML-Schemas (XSD) für die Schemaprüfung"},
+          {opJson, "--json", "", "", "Die Befunde als JSON ausgeben"}},
+         "Meldet, was eine Vergabeplattform oder das Programm des Auftraggebers ablehnen würde, nach\n"
+         "Fehlern, Warnungen und Hinweisen geordnet, mit der OZ der Position: Schemafehler (GAEB DA XML,\n"
+         "mit --xsd), Stellen und Nachkommastellen von Mengen und Preisen, OZ-Maske, Längen und Zeichen,\n"
+         "Positionen ohne Preis, Preise von 0, doppelte OZ, Summen, die nicht aufgehen, Wahl- und\n"
+         "Bedarfspositionen, Austauschphase (ein DA 84 nennt Bieter und Preise, ein DA 83 keine) und\n"
+         "mit --gegen jede Abweichung von der Ausschreibung außer Preisen und Bieter.\n"
+         "Rückgabewert 0 ohne Fehler, 1 mit Fehlern (oder wenn eine Datei nicht zu lesen war).\n",
+         "brisolt pruefen Angebot.X84 --gegen Rohbau.X83 --xsd /opt/gaeb-xsd"},
     };
     return commands;
 }
@@ -155,8 +168,16 @@ void SetOption(TCliRequest& R, TOptionId Id, const std::string& Value)
     case opForce: R.Force = true; break;
     case opPrices: R.Prices = Value; break;
     case opBidder: R.Bidder = Value; break;
+    case opGegen: R.Gegen = Value; break;
+    case opXsd: R.XsdDir = Value; break;
     case opHelp: R.Help = true; break;
     }
+}
+
+// What an option's value names, for the message when it is missing.
+std::string ValueWord(const TOptionDef& O)
+{
+    return O.Id == opXsd ? "der Ordner" : "der Dateiname";
 }
 
 std::string OptionLine(const TOptionDef& O)
@@ -270,11 +291,11 @@ TCliRequest ParseArgs(const std::vector<std::string>& Args)
         }
         if (!inlineValue) {
             if (i + 1 >= Args.size() || (Args[i + 1].starts_with("-") && Args[i + 1] != "-"))
-                Fail("Fehler: Hinter " + Quote(name) + " fehlt der Dateiname (" + option->Value + ").", r.Command);
+                Fail("Fehler: Hinter " + Quote(name) + " fehlt " + ValueWord(*option) + " (" + option->Value + ").", r.Command);
             value = Args[++i];
         }
         if (value.empty())
-            Fail("Fehler: Hinter " + Quote(name) + " fehlt der Dateiname (" + option->Value + ").", r.Command);
+            Fail("Fehler: Hinter " + Quote(name) + " fehlt " + ValueWord(*option) + " (" + option->Value + ").", r.Command);
         SetOption(r, option->Id, value);
     }
     if (r.Help)
@@ -287,7 +308,7 @@ TCliRequest ParseArgs(const std::vector<std::string>& Args)
                  " (erwartet: " + ArgList(*cmd) + ").",
             r.Command);
     int stdinUses = 0;
-    for (const std::string* in : {&r.Files[0], &r.Prices, &r.Bidder})
+    for (const std::string* in : {&r.Files[0], &r.Prices, &r.Bidder, &r.Gegen})
         stdinUses += *in == "-" ? 1 : 0;
     if (stdinUses > 1)
         Fail("Fehler: Nur eine Eingabe kann \"-\" (die Standardeingabe) sein.", r.Command);
@@ -309,7 +330,8 @@ std::string HelpText(const std::string& Command)
         s += "\n\"brisolt BEFEHL --help\" zeigt Angaben, Optionen und ein Beispiel eines Befehls.\n"
              "\"-\" als Eingabe liest die Standardeingabe, als Ausgabe schreibt es auf die Standardausgabe.\n"
              "Eine vorhandene Datei wird nur mit --force ersetzt, die Eingabe nie.\n"
-             "Rückgabewert: 0 erledigt, 1 eine Datei war nicht zu lesen oder zu schreiben, 2 falscher Aufruf.\n"
+             "Rückgabewert: 0 erledigt, 1 eine Datei war nicht zu lesen oder zu schreiben (bei \"pruefen\":\n"
+             "oder die Prüfung fand Fehler), 2 falscher Aufruf.\n"
              "\nBeispiel, ein Angebot ohne den Editor:\n"
              "  brisolt prices Rohbau.P83 Preise.csv\n"
              "  (Preise in der Tabellenkalkulation eintragen, als CSV speichern)\n"

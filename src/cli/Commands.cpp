@@ -1,5 +1,6 @@
 #include "Commands.h"
 
+#include "CheckCommand.h"
 #include "CliFiles.h"
 #include "DocJson.h"
 #include "DocStats.h"
@@ -315,8 +316,10 @@ void CmdPdf(TJob& Job, const TCliRequest& R)
 
 } // namespace
 
-void RunCommand(const TCliRequest& R)
+int RunCommand(const TCliRequest& R)
 {
+    if (R.Command == "pruefen")
+        return RunCheck(R);
     TJob job(R);
     if (R.Command == "tree")
         CmdTree(job, R);
@@ -330,4 +333,5 @@ void RunCommand(const TCliRequest& R)
         CmdPrices(job, R);
     else if (R.Command == "pdf")
         CmdPdf(job, R);
+    return 0;
 }

@@ -5,6 +5,7 @@
 #include "app/LangtextDisplay.h"
 #include "gui/CommandKeys.h"
 #include "gui/FlowLayout.h"
+#include "gui/FrmChecks.h"
 #include "gui/LangtextView.h"
 #include "gui/LvTableModel.h"
 #include "gui/LvTableView.h"
@@ -159,6 +160,10 @@ TFrmEditor::TFrmEditor(TAppSettings& ASettings, std::vector<std::string> AArgs, 
 
     BuildMenu();
     BuildLayout();
+    dckChecks = new TFrmChecks(this);
+    addDockWidget(Qt::BottomDockWidgetArea, dckChecks);
+    dckChecks->hide();
+    dckChecks->OnActivate = [this](int Row) { Forward([this, Row] { FCore->GotoFinding(Row); }); };
     Forward([this] { FCore->ApplyEditMode(); });
 
     tmrStart = new QTimer(this);
@@ -244,6 +249,7 @@ void TFrmEditor::BuildMenu()
     QMenu* mBid = menuBar()->addMenu(QStringLiteral("&Angebot"));
     miBidder = AddAction(mBid, QStringLiteral("&Bieterangaben …"), {}, [&c] { c.CmdBidder(); });
     AddAction(mBid, QStringLiteral("Angebot e&xportieren (DA 84) …"), {}, [&c] { c.CmdExport(); });
+    AddAction(mBid, QStringLiteral("Angebot &prüfen"), {}, [&c] { c.CmdCheckBid(); });
 
     QMenu* mHelp = menuBar()->addMenu(QStringLiteral("&Hilfe"));
     AddAction(mHelp, QStringLiteral("Ü&ber Brisolt Editor …"), {}, [&c] { c.CmdAbout(); });
@@ -671,6 +677,14 @@ void TFrmEditor::SyncFromCore()
         Grid->DiscardEditor();
 
     SyncTable();
+
+    if (dckChecks)
+        dckChecks->Fill(FCore->Checks());
+    if (dckChecks && v.ShowChecks != FShowChecks) {
+        FShowChecks = v.ShowChecks;
+        dckChecks->show();
+        dckChecks->raise();
+    }
 
     if (v.FocusGrid != FFocusGrid) {
         FFocusGrid = v.FocusGrid;

@@ -31,6 +31,7 @@ class TLvTableModel;
 class TLangtextView;
 class TLvTableView;
 class TQtEditorHost;
+class TFrmChecks;
 
 class TFrmEditor : public QMainWindow {
     Q_OBJECT
@@ -86,6 +87,7 @@ public:
     QWidget* pnlHeader = nullptr;
     QWidget* pnlToolbar = nullptr;
     QMenu* mnuRecent = nullptr;
+    TFrmChecks* dckChecks = nullptr; // the findings of "Angebot prüfen"
     QAction* miOpen = nullptr;
     QAction* miSave = nullptr;
     QAction* miExport = nullptr;
@@ -128,6 +130,7 @@ private:
     const void* FLastMemoItem = nullptr;
     std::u16string FLastUSt;
     std::uint64_t FFocusGrid = 0;
+    std::uint64_t FShowChecks = 0;
 
     void BuildMenu();
     void BuildLayout();

@@ -6,6 +6,7 @@
 
 #include "app/EditorCore.h"
 #include "gui/FrmBieter.h"
+#include "gui/FrmChecks.h"
 #include "gui/LangtextView.h"
 #include "gui/LvTableModel.h"
 #include "gui/LvTableView.h"
@@ -24,6 +25,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QTreeWidget>
 #include <QUrl>
 
 namespace {
@@ -57,6 +59,7 @@ private slots:
     void closingWithUnsavedChangesAsks();
     void droppedFileOpensAfterTheQuestion();
     void findBarSelectsMatchesAndReportsNone();
+    void checkBidListsFindingsAndEnterGoesToThePosition();
     void vatRateIsCommittedOnEnter();
     void openCellIsCommittedBeforeSaveAndClose();
     void openingPutsTheKeyboardOnTheFirstPrice();
@@ -386,6 +389,34 @@ void TestFrmEditor::findBarSelectsMatchesAndReportsNone()
     QCOMPARE(w.lblFindStatus->text(), QStringLiteral("Nicht gefunden"));
     QTest::keyClick(w.edtFind, Qt::Key_Escape);
     QVERIFY(w.pnlFind->isHidden());
+    QVERIFY(w.Grid->hasFocus());
+}
+
+void TestFrmEditor::checkBidListsFindingsAndEnterGoesToThePosition()
+{
+    TWindowFixture f;
+    TFrmEditor& w = f.Start({f.Sample("Rohbau_Kita.P83")});
+    QTRY_COMPARE(w.GridModel->rowCount(), RowCount);
+    QVERIFY(w.dckChecks->isHidden());
+    for (QAction* menu : w.menuBar()->actions())
+        if (menu->text().remove(QLatin1Char('&')) == QStringLiteral("Angebot"))
+            for (QAction* a : menu->menu()->actions())
+                if (a->text().remove(QLatin1Char('&')) == QStringLiteral("Angebot prüfen"))
+                    a->trigger();
+    QVERIFY(w.dckChecks->isVisible());
+    // The unpriced tender: no price at all and no bidder are Fehler, listed first.
+    QVERIFY(w.dckChecks->lblSummary->text().startsWith(QStringLiteral("Angebot Rohbau_Kita.P84: 2 Fehler, ")));
+    QTreeWidget* list = w.dckChecks->lstFindings;
+    QCOMPARE(list->topLevelItem(0)->text(0), QStringLiteral("Fehler"));
+    int row = -1;
+    for (int r = 0; r < list->topLevelItemCount() && row < 0; ++r)
+        if (list->topLevelItem(r)->text(1) == QStringLiteral("01.01.0020"))
+            row = r;
+    QVERIFY(row >= 0);
+    list->setFocus();
+    list->setCurrentItem(list->topLevelItem(row));
+    QTest::keyClick(list, Qt::Key_Return);
+    QCOMPARE(w.Grid->currentIndex().row(), RowAushub);
     QVERIFY(w.Grid->hasFocus());
 }
 
