@@ -6,10 +6,13 @@
 #include "app/EditorCore.h"
 #include "app/EditorText.h"
 #include "model/FileSystem.h"
+#include "model/GaebError.h"
 #include "model/NumberFormat.h"
 #include "model/OzIndex.h"
 #include "model/Version.h"
 #include "pdf/GaebPdf.h"
+#include "prices/PriceSource.h"
+#include "prices/PriceXlsxTemplate.h"
 #include "read/GaebCodepage.h"
 #include "read/GaebReader.h"
 #include "write/GaebEncode.h"
@@ -372,14 +375,18 @@ void TEditorCore::CmdExportPriceCsv()
         return;
     TFileDialogRequest r;
     r.Title = u"Preisvorlage exportieren";
-    r.Filter = u"CSV-Datei (Semikolon getrennt)|*.csv";
+    r.Filter = u"CSV-Datei (Semikolon getrennt)|*.csv|Excel-Arbeitsmappe|*.xlsx";
     r.DefaultExt = u"csv";
     r.ProposedName = FileStem(FSourceFile) + u".Preise.csv";
-    const std::string name = AskSaveName(r, u".csv", u".csv");
+    const std::string name = AskSaveName(r, u".csv", u".xlsx");
     if (name.empty())
         return;
     try {
-        WritePriceCsvTemplate(*Doc, name);
+        if (std::filesystem::u8path(name).extension().u8string() == u8".xlsx" ||
+            std::filesystem::u8path(name).extension().u8string() == u8".XLSX")
+            WritePriceXlsxTemplate(*Doc, name, Host.Now());
+        else
+            WritePriceCsvTemplate(*Doc, name);
     } catch (const std::exception& e) {
         ShowError(u"Die Preisvorlage konnte nicht geschrieben werden:", e);
         return;
@@ -399,30 +406,63 @@ void TEditorCore::CmdImportPriceCsv()
     r.StartDir = FolderOf(FSourceFile);
     r.MustExist = true;
     const TFileDialogResult res = Host.ShowFileDialog(r);
-    if (!res.Accepted)
+    if (res.Accepted)
+        ApplyPriceFile(res.Path, u"Preise importieren");
+}
+
+void TEditorCore::CmdImportPrices()
+{
+    if (!HasDocumentOrSay() || !CommitOpenCell())
         return;
-    std::vector<TPriceFields> before;
-    CollectPrices(Doc->Items, before);
+    TFileDialogRequest r;
+    r.Title = u"Preise übernehmen aus";
+    r.Filter = u"Preisquellen (CSV, Excel, GAEB, PDF-Formular)|*.csv;*.xlsx;*.pdf;" + GaebFilePatterns() +
+               u"|CSV-Tabellen|*.csv|Excel-Arbeitsmappen|*.xlsx|GAEB-Dateien|" + GaebFilePatterns() +
+               u"|PDF-Formulare|*.pdf|Alle Dateien|*.*";
+    r.StartDir = FolderOf(FSourceFile);
+    r.MustExist = true;
+    const TFileDialogResult res = Host.ShowFileDialog(r);
+    if (res.Accepted)
+        ApplyPriceFile(res.Path, u"Preise übernehmen");
+}
+
+void TEditorCore::ApplyPriceFile(const std::string& Path, std::u16string_view StepName)
+{
+    TPricePlan plan;
     try {
-        LoadPriceCsvFile(*Doc, res.Path);
+        plan = PlanPrices(*Doc, ReadPriceSource(*Doc, Path));
     } catch (const std::exception& e) {
-        ShowError(u"Die Preise konnten nicht übernommen werden:", e);
+        ShowError(u"Die Preise konnten nicht übernommen werden:", EGaebError(NamePriceFile(e.what(), Path)));
         return;
     }
+    // Prices of positions that differ in the source wait for the user's tick.
+    std::vector<bool> take(plan.Reviews.size(), false);
+    if (!plan.Reviews.empty()) {
+        TChoiceRequest q;
+        q.Title = u"Preise: geändert, bitte prüfen";
+        q.Prompt = u"Diese Positionen unterscheiden sich in der Quelle (Kurztext, Einheit oder Art). Angehakte "
+                   u"Preise werden übernommen, die übrigen nicht.";
+        q.AcceptLabel = u"Preise übernehmen";
+        for (const TPriceReview& rv : plan.Reviews) {
+            q.Items.push_back(rv.OZ + u"  " + FormatGrouped(rv.EP, PriceDecimals(rv.EP)) + u" \u20AC  \u2013  vorher: " +
+                              rv.Old + u"  \u2013  jetzt: " + rv.New);
+            q.Ticked.push_back(false);
+        }
+        const std::optional<std::vector<bool>> ticks = Host.AskChoices(q);
+        if (!ticks)
+            return;
+        take = *ticks;
+    }
+    std::vector<TPriceFields> before;
+    CollectPrices(Doc->Items, before);
+    const TPriceResult result = ApplyPricePlan(*Doc, plan, take);
     TUndoStep step;
     step.Kind = TUndoStep::usEdit;
-    step.Name = u"Preise importieren";
-    long long set = 0, changed = 0, cleared = 0;
+    step.Name = std::u16string(StepName);
     for (const TPriceFields& b : before) {
         TGaebItem& item = *b.Item;
         if (item.EP == b.EP && item.HasEP == b.HasEP && item.HasGP == b.HasGP)
             continue;
-        if (!item.HasEP)
-            cleared += b.HasEP ? 1 : 0;
-        else if (!b.HasEP)
-            ++set;
-        else if (item.EP != b.EP)
-            ++changed;
         TItemEditState after = TItemEditState::Of(item);
         TItemEditState old = after;
         old.EP = b.EP;
@@ -437,10 +477,8 @@ void TEditorCore::CmdImportPriceCsv()
         ShowDetail(FCurrent);
         UpdateUndoView();
     }
-    std::u16string text = CountText(set) + (set == 1 ? u" Einheitspreis neu gesetzt, " : u" Einheitspreise neu gesetzt, ") +
-                          CountText(changed) + u" geändert, " + CountText(cleared) + u" gelöscht.";
-    if (const int open = CountPositionsWithoutEP(*Doc); open > 0)
-        text += u"\r\n" + CountText(open) + (open == 1 ? u" Position hat" : u" Positionen haben") +
-                u" noch keinen Einheitspreis.";
+    std::u16string text = Utf8ToU16(PriceResultText(result));
+    for (std::size_t at = text.find(u'\n'); at != std::u16string::npos; at = text.find(u'\n', at + 2))
+        text.replace(at, 1, u"\r\n");
     Host.ShowMessage({TDlgType::Information, text, kOK, TDlgButton::OK});
 }

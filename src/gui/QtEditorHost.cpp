@@ -5,6 +5,11 @@
 #include "gui/QtText.h"
 
 #include <QDesktopServices>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QVBoxLayout>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -255,6 +260,36 @@ std::optional<std::u16string> TQtEditorHost::AskText(const TTextRequest& Request
     if (dlg.exec() != QDialog::Accepted)
         return std::nullopt;
     return U16(dlg.textValue());
+}
+
+std::optional<std::vector<bool>> TQtEditorHost::AskChoices(const TChoiceRequest& Request)
+{
+    QDialog dlg(FWindow);
+    dlg.setWindowTitle(QStr(Request.Title));
+    auto* layout = new QVBoxLayout(&dlg);
+    auto* prompt = new QLabel(DisplayText(Request.Prompt), &dlg);
+    prompt->setWordWrap(true);
+    layout->addWidget(prompt);
+    auto* list = new QListWidget(&dlg);
+    for (std::size_t i = 0; i < Request.Items.size(); ++i) {
+        auto* item = new QListWidgetItem(QStr(Request.Items[i]), list);
+        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable | Qt::ItemIsSelectable);
+        item->setCheckState(i < Request.Ticked.size() && Request.Ticked[i] ? Qt::Checked : Qt::Unchecked);
+    }
+    layout->addWidget(list);
+    auto* buttons = new QDialogButtonBox(&dlg);
+    buttons->addButton(QStr(Request.AcceptLabel), QDialogButtonBox::AcceptRole);
+    buttons->addButton(QStringLiteral("Abbrechen"), QDialogButtonBox::RejectRole);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dlg, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
+    layout->addWidget(buttons);
+    dlg.resize(720, 420);
+    if (dlg.exec() != QDialog::Accepted)
+        return std::nullopt;
+    std::vector<bool> ticks;
+    for (int i = 0; i < list->count(); ++i)
+        ticks.push_back(list->item(i)->checkState() == Qt::Checked);
+    return ticks;
 }
 
 bool TQtEditorHost::ShellOpen(const std::string& Path)
