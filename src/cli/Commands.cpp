@@ -153,7 +153,9 @@ void ReportUnpriced(TJob& Job, const TGaebDoc& Doc)
 
 // Applies the price source Name to Doc and tells the result; raises TCliFailure
 // with the source's faults, nothing applied then.
-void ApplyPriceSource(TJob& Job, TGaebDoc& Doc, const std::string& Name, bool AcceptChanged)
+// Full tells the counts as well; else only prices to review and notes are told
+// (a bid names the positions still without a price itself).
+void ApplyPriceSource(TJob& Job, TGaebDoc& Doc, const std::string& Name, bool AcceptChanged, bool Full)
 {
     Job.Progress.Step("Preise lesen: " + SafeUtf8(Name));
     TInputFile src(Name);
@@ -166,6 +168,8 @@ void ApplyPriceSource(TJob& Job, TGaebDoc& Doc, const std::string& Name, bool Ac
                                        ? NamePriceFile(message, src.Shown())
                                        : "Die Preisquelle \"" + src.Shown() + "\" ist nicht zu lesen:\n" + message));
     }
+    if (!Full && result.Reviews.empty() && result.Notes.empty())
+        return;
     std::string text = "Preise aus " + src.Shown() + ": " + PriceResultText(result);
     std::size_t left = 0;
     for (const TPriceReview& r : result.Reviews)
@@ -243,7 +247,7 @@ void CmdBid(TJob& Job, const TCliRequest& R)
     std::vector<std::string> problems;
     if (!R.Prices.empty()) {
         try {
-            ApplyPriceSource(Job, *doc, R.Prices, R.AcceptChanged);
+            ApplyPriceSource(Job, *doc, R.Prices, R.AcceptChanged, false);
         } catch (const std::exception& e) {
             problems.push_back(e.what());
         }
@@ -308,7 +312,7 @@ void CmdFill(TJob& Job, const TCliRequest& R)
     CheckOutput(out, {R.Files[0], R.Files[1]}, R.Force);
     TInputFile in(R.Files[0]);
     auto doc = Load(Job, in);
-    ApplyPriceSource(Job, *doc, R.Files[1], R.AcceptChanged);
+    ApplyPriceSource(Job, *doc, R.Files[1], R.AcceptChanged, true);
     Job.Progress.Step("Schreiben: " + SafeUtf8(Shown(out)));
     std::vector<std::u16string> losses;
     Writing("Die Datei konnte nicht gespeichert werden:",

@@ -25,7 +25,7 @@ TEST(Cli, UsageErrorsNameTheWordSuggestTheClosestAndPointAtTheHelp)
     };
     const std::string general = "\n\"brisolt --help\" zeigt die Befehle, \"brisolt BEFEHL --help\" ihre Optionen.\n";
     const Case cases[] = {
-        {{}, "Fehler: Der Befehl fehlt (tree, info, convert, prices, bid, pdf)." + general},
+        {{}, "Fehler: Der Befehl fehlt (tree, info, convert, prices, bid, fill, diff, pdf)." + general},
         {{"trea", "x"}, "Fehler: Unbekannter Befehl \"trea\". Meinten Sie \"tree\"?" + general},
         {{"convret", "a", "b"}, "Fehler: Unbekannter Befehl \"convret\". Meinten Sie \"convert\"?" + general},
         {{"nonsense"}, "Fehler: Unbekannter Befehl \"nonsense\"." + general},

@@ -88,6 +88,7 @@ std::string FilledForm(const TGaebDoc& Doc, const std::map<int, std::string>& Va
     report.Layout();
     const TBytes form = report.Pdf->SaveToBytes();
     QPDF pdf;
+    pdf.setSuppressWarnings(true);
     pdf.processMemoryFile("Formular", form.data(), form.size());
     QPDFObjectHandle fields = pdf.getRoot().getKey("/AcroForm").getKey("/Fields");
     for (int i = 0; i < fields.getArrayNItems(); ++i) {
