@@ -341,6 +341,9 @@ void TEditorCore::CmdAbout()
     about.Licences = u"Qt 6 – GNU LGPL 3\r\n"
                      u"zlib – zlib-Lizenz\r\n"
                      u"pugixml – MIT-Lizenz\r\n"
+                     u"minizip – zlib-Lizenz\r\n"
+                     u"libxlsxwriter – BSD-2-Clause-Lizenz\r\n"
+                     u"qpdf – Apache-Lizenz 2.0\r\n"
                      u"GNU C Library (iconv) – GNU LGPL 2.1";
     Host.ShowAbout(about);
 }
