@@ -23,6 +23,8 @@ struct TFormats {
     lxw_format* Title;
     lxw_format* Header;
     lxw_format* HeaderEP;
+    lxw_format* HeaderNumber;
+    lxw_format* NoTotal;
     lxw_format* Text;
     lxw_format* Range;
     lxw_format* Menge;
@@ -120,7 +122,7 @@ private:
         const bool priced = P.PosTotal(total);
         if (P.Excluded) {
             // An alternative or provisional position without total counts in no sum.
-            worksheet_write_string(FWs, Row, tcGP, "nur EP", FF.Text);
+            worksheet_write_string(FWs, Row, tcGP, "nur EP", FF.NoTotal);
         } else if (P.HasMenge) {
             const std::string formula = "=ROUND(" + CellName(tcMenge, Row) + "*" + CellName(tcEP, Row) + ",2)";
             worksheet_write_formula_num(FWs, Row, tcGP, formula.c_str(), FF.GP, priced ? total : 0);
@@ -170,7 +172,8 @@ void Build(const TGaebDoc& Doc, const std::string& Path, const TDateTime& Create
     };
     // Number formats are stored in the file's own notation; the spreadsheet
     // shows them German (1.234,50) under a German locale.
-    TFormats f{fmt(true, nullptr, false), fmt(true, nullptr, false), fmt(true, nullptr, false), fmt(false, "@", false),
+    TFormats f{fmt(true, nullptr, false), fmt(true, nullptr, false), fmt(true, nullptr, false), fmt(true, nullptr, false),
+        fmt(false, nullptr, false), fmt(false, "@", false),
         fmt(true, "@", false), fmt(false, "#,##0.000", false), fmt(false, "#,##0.00#", true), fmt(false, "#,##0.00", false),
         fmt(true, "#,##0.00", false), fmt(true, nullptr, false)};
     format_set_font_size(f.Title, 13);
@@ -179,6 +182,10 @@ void Build(const TGaebDoc& Doc, const std::string& Path, const TDateTime& Create
     format_set_bg_color(f.HeaderEP, 0xFFF2CC);
     format_set_bg_color(f.EP, 0xFFF2CC);
     format_set_align(f.HeaderEP, LXW_ALIGN_RIGHT);
+    format_set_bottom(f.HeaderNumber, LXW_BORDER_THIN);
+    format_set_align(f.HeaderNumber, LXW_ALIGN_RIGHT);
+    format_set_align(f.NoTotal, LXW_ALIGN_RIGHT);
+    format_set_italic(f.NoTotal);
     format_set_top(f.Sum, LXW_BORDER_THIN);
 
     std::u16string lv = Trim(Doc.LVName);
@@ -195,7 +202,8 @@ void Build(const TGaebDoc& Doc, const std::string& Path, const TDateTime& Create
         nullptr);
     const char* const header[] = {"OZ", "Kurztext", "Menge", "ME", "EP", "GP"};
     for (lxw_col_t c = 0; c < 6; ++c)
-        worksheet_write_string(ws, kHeaderRow, c, header[c], c == tcEP ? f.HeaderEP : f.Header);
+        worksheet_write_string(ws, kHeaderRow, c, header[c],
+            c == tcEP ? f.HeaderEP : c == tcMenge || c == tcGP ? f.HeaderNumber : f.Header);
 
     TSheetBuilder b(ws, f);
     b.Items(Doc.Items);
@@ -209,6 +217,10 @@ void Build(const TGaebDoc& Doc, const std::string& Path, const TDateTime& Create
     worksheet_set_column(ws, tcEP, tcEP, 13, f.EP);
     worksheet_set_column(ws, tcGP, tcGP, 15, nullptr);
     worksheet_freeze_panes(ws, kHeaderRow + 1, 0);
+    // Printed: landscape, all columns on the page width, the header on every page.
+    worksheet_set_landscape(ws);
+    worksheet_fit_to_pages(ws, 1, 0);
+    worksheet_repeat_rows(ws, kHeaderRow, kHeaderRow);
     // Protected without a password: it guards against slips, not against the user.
     lxw_protection protection{};
     protection.format_columns = 1;
