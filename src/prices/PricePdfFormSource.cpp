@@ -1,12 +1,8 @@
 #include "prices/PriceReaders.h"
 
 #include "model/GaebError.h"
+#include "prices/PdfFormFields.h"
 #include "read/GaebCodepage.h"
-
-// Only the current interfaces of qpdf, without its older pointer type.
-#define POINTERHOLDER_TRANSITION 4
-#include <qpdf/QPDF.hh>
-#include <qpdf/QPDFObjectHandle.hh>
 
 #include <charconv>
 #include <map>
@@ -36,11 +32,6 @@ void CountItems(const std::vector<std::unique_ptr<TGaebItem>>& Items, std::size_
     }
 }
 
-std::u16string TextOf(QPDFObjectHandle H)
-{
-    return H.isString() ? Utf8ToU16(H.getUTF8Value()) : std::u16string();
-}
-
 // n of "EP_n", 0 for any other name.
 std::size_t EPNumber(const std::u16string& Name)
 {
@@ -63,38 +54,26 @@ TPriceTable ReadPdfFormPrices(const TGaebDoc& Tender, std::string_view Bytes)
 
     struct TField {
         std::u16string Tooltip;
-        QPDFObjectHandle Value;
+        TPdfFormField Value;
     };
     std::map<std::size_t, TField> fields;
+    std::size_t count = 0;
+    std::vector<TPdfFormField> all;
     try {
-        QPDF pdf;
-        pdf.setSuppressWarnings(true);
-        pdf.processMemoryFile("Preisformular", Bytes.data(), Bytes.size());
-        QPDFObjectHandle acro = pdf.getRoot().getKey("/AcroForm");
-        QPDFObjectHandle list = acro.isDictionary() ? acro.getKey("/Fields") : QPDFObjectHandle::newNull();
-        if (!list.isArray())
-            throw EGaebError(kNotAForm);
-        // A form of this LV has a known number of fields; a crafted file with
-        // a million is refused before one of them is looked at.
-        const auto count = static_cast<std::size_t>(list.getArrayNItems());
-        if (count > maxFields)
-            Refuse("es hat " + std::to_string(count) + " Felder, ein Formular dieses LV höchstens " +
-                   std::to_string(maxFields) + ". Es gehört nicht zu diesem LV.");
-        for (std::size_t i = 0; i < count; ++i) {
-            QPDFObjectHandle f = list.getArrayItem(static_cast<int>(i));
-            if (!f.isDictionary())
-                continue;
-            const std::size_t n = EPNumber(TextOf(f.getKey("/T")));
-            if (n == 0)
-                continue;
-            if (fields.contains(n))
-                Refuse("das Feld EP_" + std::to_string(n) + " kommt mehrmals vor.");
-            fields[n] = {TextOf(f.getKey("/TU")), f.getKey("/V")};
-        }
-    } catch (const EGaebError&) {
-        throw;
-    } catch (const std::exception& e) {
+        all = ReadPdfFormFields(Bytes, maxFields, count);
+    } catch (const EPdfUnreadable& e) {
         Refuse(std::string("das PDF ist beschädigt oder verschlüsselt (") + e.what() + ").");
+    }
+    if (count > maxFields)
+        Refuse("es hat " + std::to_string(count) + " Felder, ein Formular dieses LV höchstens " +
+               std::to_string(maxFields) + ". Es gehört nicht zu diesem LV.");
+    for (const TPdfFormField& f : all) {
+        const std::size_t n = EPNumber(Utf8ToU16(f.Name));
+        if (n == 0)
+            continue;
+        if (fields.contains(n))
+            Refuse("das Feld EP_" + std::to_string(n) + " kommt mehrmals vor.");
+        fields[n] = {Utf8ToU16(f.Tooltip), f};
     }
     if (fields.empty())
         throw EGaebError(kNotAForm);
@@ -126,11 +105,10 @@ TPriceTable ReadPdfFormPrices(const TGaebDoc& Tender, std::string_view Bytes)
         e.OZWhere = "Feld EP_" + std::to_string(n) + " (OZ " + U16ToUtf8(e.OZ) + ")";
         e.RowName = "Feld EP_" + std::to_string(n);
         e.EPWhere = e.OZWhere;
-        QPDFObjectHandle v = f.Value;
-        if (v.isNumber())
-            e.EPNumber = v.getNumericValue();
+        if (f.Value.IsNumber)
+            e.EPNumber = f.Value.Number;
         else
-            e.EPText = Trim(TextOf(v));
+            e.EPText = Trim(Utf8ToU16(f.Value.Text));
         table.Entries.push_back(std::move(e));
     }
     return table;

@@ -6,12 +6,9 @@
 #include "write/GaebWriter.h"
 #include "write/WriteTestDocs.h"
 
-#define POINTERHOLDER_TRANSITION 4
+#include "prices/PdfFormFill.h"
+
 #include <minizip/zip.h>
-#include <qpdf/Buffer.hh>
-#include <qpdf/QPDF.hh>
-#include <qpdf/QPDFObjectHandle.hh>
-#include <qpdf/QPDFWriter.hh>
 
 #include <filesystem>
 #include <fstream>
@@ -86,25 +83,10 @@ std::string FilledForm(const TGaebDoc& Doc, const std::map<int, std::string>& Va
 {
     TReport report(Doc, u"LV.X83", true, TestStamp);
     report.Layout();
-    const TBytes form = report.Pdf->SaveToBytes();
-    QPDF pdf;
-    pdf.setSuppressWarnings(true);
-    pdf.processMemoryFile("Formular", form.data(), form.size());
-    QPDFObjectHandle fields = pdf.getRoot().getKey("/AcroForm").getKey("/Fields");
-    for (int i = 0; i < fields.getArrayNItems(); ++i) {
-        QPDFObjectHandle f = fields.getArrayItem(i);
-        const std::string name = f.getKey("/T").getUTF8Value();
-        if (!name.starts_with("EP_"))
-            continue;
-        if (auto it = Values.find(std::stoi(name.substr(3))); it != Values.end())
-            f.replaceKey("/V", QPDFObjectHandle::newUnicodeString(it->second));
-    }
-    QPDFWriter w(pdf);
-    w.setOutputMemory();
-    w.setStaticID(true);
-    w.write();
-    auto buffer = w.getBufferSharedPointer();
-    return std::string(reinterpret_cast<const char*>(buffer->getBuffer()), buffer->getSize());
+    std::map<std::string, std::string> values;
+    for (const auto& [n, text] : Values)
+        values["EP_" + std::to_string(n)] = text;
+    return SetPdfFieldValues(report.Pdf->SaveToBytes(), values);
 }
 
 std::string WriteTemp(const std::string& Dir, const std::string& Name, const std::string& Bytes)
