@@ -98,7 +98,7 @@ const std::vector<TCommandSpec>& Commands()
          "brisolt prices Rohbau.P83 Preise.xlsx"},
         {"bid", "Schreibt das Angebot (DA 84)", {"EIN", "AUS"},
          {"Ausschreibung (DA 83)", "Angebotsdatei: .P84 oder .D84 (GAEB 2000), .X84 (GAEB DA XML)"},
-         {{opPrices, "--prices", "", "CSV", "Einheitspreise aus der ausgefüllten Vorlage"},
+         {{opPrices, "--prices", "", "PREISE", "Einheitspreise: CSV, Excel, GAEB-Datei oder PDF-Formular"},
           {opBidder, "--bidder", "", "INI", "Bieterangaben (Pflicht, wenn EIN keine enthält)"}, kAcceptChanged, kForce},
          "Nennt auf der Fehlerausgabe die Positionen, die noch keinen Einheitspreis haben, und\n"
          "warnt, wenn EIN keine Angebotsaufforderung (DA 83) ist. --prices nimmt eine CSV-Tabelle,\n"
