@@ -5,6 +5,8 @@
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFObjectHandle.hh>
 
+#include <locale.h>
+
 namespace {
 
 std::string TextOf(QPDFObjectHandle H)
@@ -18,6 +20,19 @@ std::vector<TPdfFormField> ReadPdfFormFields(std::string_view Bytes, std::size_t
 {
     std::vector<TPdfFormField> out;
     FieldCount = 0;
+    // Numbers in the file are read with a point whatever the user's locale.
+    const locale_t classic = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+    const locale_t old = classic ? uselocale(classic) : nullptr;
+    struct TRestore {
+        locale_t Classic, Old;
+        ~TRestore()
+        {
+            if (Classic) {
+                uselocale(Old);
+                freelocale(Classic);
+            }
+        }
+    } restore{classic, old};
     try {
         QPDF pdf;
         pdf.setSuppressWarnings(true);

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <locale.h>
 #include <unistd.h>
 
 namespace {
@@ -139,8 +140,34 @@ void Check(lxw_error E)
         throw EGaebError(std::string("Die Arbeitsmappe konnte nicht erstellt werden: ") + lxw_strerror(E));
 }
 
+// The library prints numbers with the C library under the current locale; a
+// German one would write 4,5 into the file, which no spreadsheet reads as a
+// number. This thread uses the C locale while the workbook is built.
+class TClassicNumbers {
+public:
+    TClassicNumbers() : FClassic(newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr)))
+    {
+        if (FClassic)
+            FOld = uselocale(FClassic);
+    }
+    ~TClassicNumbers()
+    {
+        if (FClassic) {
+            uselocale(FOld);
+            freelocale(FClassic);
+        }
+    }
+    TClassicNumbers(const TClassicNumbers&) = delete;
+    TClassicNumbers& operator=(const TClassicNumbers&) = delete;
+
+private:
+    locale_t FClassic;
+    locale_t FOld = nullptr;
+};
+
 void Build(const TGaebDoc& Doc, const std::string& Path, const TDateTime& Created)
 {
+    const TClassicNumbers classic;
     lxw_workbook_options options{};
     lxw_workbook* wb = workbook_new_opt(Path.c_str(), &options);
     if (!wb)

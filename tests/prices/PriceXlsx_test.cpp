@@ -237,9 +237,7 @@ TEST(PriceXlsx, LibreOfficeComputesTheTemplatesTotals)
     EXPECT_EQ(sums["Summe 01 Erdarbeiten"], "14674.85");
     EXPECT_EQ(sums["Summe 02 Mauerarbeiten"], "4755");
     EXPECT_EQ(sums["Gesamtsumme netto"], "19429.85");
-    char total[32];
-    std::snprintf(total, sizeof total, "%.2f", doc->Total());
-    EXPECT_EQ(std::string(total), "19429.85");
+    EXPECT_NEAR(doc->Total(), 19429.85, 1e-6);
 }
 
 TEST(PriceXlsx, AWorkbookLibreOfficeWroteFromTheCsvIsRead)
