@@ -5,15 +5,10 @@
 #include "model/NumberFormat.h"
 #include "model/UserNumber.h"
 #include "prices/PriceReaders.h"
+#include "prices/PriceSource.h"
 #include "read/GaebCodepage.h"
-#include "read/P2Node.h"
 #include "write/GaebEncode.h"
 
-#include <algorithm>
-#include <charconv>
-#include <cmath>
-#include <map>
-#include <optional>
 #include <vector>
 
 namespace {
