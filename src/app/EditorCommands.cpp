@@ -11,6 +11,7 @@
 #include "model/OzIndex.h"
 #include "model/Version.h"
 #include "pdf/GaebPdf.h"
+#include "prices/LvDiff.h"
 #include "prices/PriceSource.h"
 #include "prices/PriceXlsxTemplate.h"
 #include "read/GaebCodepage.h"
@@ -427,6 +428,48 @@ void TEditorCore::CmdImportPrices()
     const TFileDialogResult res = Host.ShowFileDialog(r);
     if (res.Accepted)
         ApplyPriceFile(res.Path, u"Preise übernehmen");
+}
+
+void TEditorCore::CmdCompareLv()
+{
+    if (!HasDocumentOrSay() || !CommitOpenCell())
+        return;
+    TFileDialogRequest r;
+    r.Title = u"LV vergleichen mit";
+    r.Filter = u"GAEB-Dateien (P8x, X8x, D8x, B8x, XML)|" + GaebFilePatterns() + u"|Alle Dateien|*.*";
+    r.StartDir = FolderOf(FSourceFile);
+    r.MustExist = true;
+    const TFileDialogResult res = Host.ShowFileDialog(r);
+    if (!res.Accepted)
+        return;
+    std::unique_ptr<TGaebDoc> other;
+    try {
+        other = LoadGaebFile(res.Path);
+    } catch (const std::exception& e) {
+        ShowError(u"Die Datei konnte nicht gelesen werden:", e);
+        return;
+    }
+    // The chosen file is the earlier version, the open LV the current one.
+    const TLvDiff diff = CompareLvs(*other, *Doc);
+    const std::u16string summary = u"Gesamtsumme netto: vorher " + FormatGrouped(diff.NetBefore, 2) + u" \u20AC, jetzt " +
+                                   FormatGrouped(diff.NetAfter, 2) + u" \u20AC\r\n" + IntText(diff.Added) + u" neu, " +
+                                   IntText(diff.Removed) + u" entfallen, " + IntText(diff.Changed) + u" geändert, " +
+                                   IntText(diff.Moved) + u" verschoben";
+    if (diff.Entries.empty()) {
+        Host.ShowMessage({TDlgType::Information, u"Die Positionen stimmen überein.\r\n" + summary, kOK, TDlgButton::OK});
+        return;
+    }
+    TListRequest q;
+    q.Title = u"LV vergleichen";
+    q.Prompt = u"Vorher: " + Utf8ToU16(res.Path) + u"\r\n" + summary;
+    for (const TDiffEntry& e : diff.Entries)
+        q.Items.push_back(DiffEntryText(e));
+    const std::optional<std::size_t> picked = Host.PickFromList(q);
+    if (!picked || *picked >= diff.Entries.size() || !diff.Entries[*picked].New)
+        return; // a removed position is not in the open LV
+    const int row = RowOf(diff.Entries[*picked].New);
+    if (row >= 0)
+        GridSelectCell(1, row);
 }
 
 void TEditorCore::ApplyPriceFile(const std::string& Path, std::u16string_view StepName)

@@ -184,6 +184,9 @@ public:
     // "Preise übernehmen aus …": a CSV table, an Excel workbook, another GAEB
     // file or a filled PDF form, told apart by content; one undo step.
     void CmdImportPrices();
+    // "LV vergleichen …": an earlier version of the LV against the open one;
+    // the differences in a list, the position picked there selected.
+    void CmdCompareLv();
     void CopyBidder();
     static std::u16string GaebFilePatterns();
 

@@ -71,6 +71,13 @@ struct TChoiceRequest {
     std::u16string AcceptLabel; // the button that takes the ticked entries
 };
 
+// A list to pick one line from (double-click or "Anzeigen").
+struct TListRequest {
+    std::u16string Title;
+    std::u16string Prompt; // line breaks are CR LF
+    std::vector<std::u16string> Items;
+};
+
 struct TAboutInfo {
     std::u16string Title;   // "Über Brisolt Editor"
     std::u16string Program; // "Brisolt Editor"
@@ -95,6 +102,13 @@ public:
     // when the user cancels. A host without such a list leaves the ticks as
     // they are.
     virtual std::optional<std::vector<bool>> AskChoices(const TChoiceRequest& Request) { return Request.Ticked; }
+    // Shows the list; the index of the line the user picked, or nullopt when
+    // the list was closed. A host without such a list picks none.
+    virtual std::optional<std::size_t> PickFromList(const TListRequest& Request)
+    {
+        (void)Request;
+        return std::nullopt;
+    }
     virtual void ShowAbout(const TAboutInfo& About) = 0;
     // Opens the file with the desktop's program for it; false when no program
     // could be started for it.

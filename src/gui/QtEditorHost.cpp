@@ -292,6 +292,33 @@ std::optional<std::vector<bool>> TQtEditorHost::AskChoices(const TChoiceRequest&
     return ticks;
 }
 
+std::optional<std::size_t> TQtEditorHost::PickFromList(const TListRequest& Request)
+{
+    QDialog dlg(FWindow);
+    dlg.setWindowTitle(QStr(Request.Title));
+    auto* layout = new QVBoxLayout(&dlg);
+    auto* prompt = new QLabel(DisplayText(Request.Prompt), &dlg);
+    prompt->setWordWrap(true);
+    layout->addWidget(prompt);
+    auto* list = new QListWidget(&dlg);
+    for (const std::u16string& item : Request.Items)
+        list->addItem(QStr(item));
+    if (list->count() > 0)
+        list->setCurrentRow(0);
+    layout->addWidget(list);
+    auto* buttons = new QDialogButtonBox(&dlg);
+    buttons->addButton(QStringLiteral("Anzeigen"), QDialogButtonBox::AcceptRole);
+    buttons->addButton(QStringLiteral("Schließen"), QDialogButtonBox::RejectRole);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dlg, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
+    QObject::connect(list, &QListWidget::itemDoubleClicked, &dlg, &QDialog::accept);
+    layout->addWidget(buttons);
+    dlg.resize(760, 460);
+    if (dlg.exec() != QDialog::Accepted || list->currentRow() < 0)
+        return std::nullopt;
+    return static_cast<std::size_t>(list->currentRow());
+}
+
 bool TQtEditorHost::ShellOpen(const std::string& Path)
 {
     return QDesktopServices::openUrl(QUrl::fromLocalFile(QStrUtf8(Path)));

@@ -88,6 +88,26 @@ std::u16string DiffKindName(TDiffKind Kind)
     return {};
 }
 
+std::u16string DiffEntryText(const TDiffEntry& E)
+{
+    constexpr std::size_t kMaxValue = 40;
+    auto cut = [](std::u16string S) {
+        if (S.size() > kMaxValue)
+            S = S.substr(0, kMaxValue) + u"\u2026";
+        return S;
+    };
+    std::u16string s = DiffKindName(E.Kind) + u" " + E.OZ + u" " + cut(E.Kurztext);
+    std::u16string sep = u" \u2013 ";
+    for (const TDiffField& f : E.Fields) {
+        s += sep + f.Name + u": " + (f.Old.empty() ? u"(leer)" : cut(f.Old)) + u" \u2192 " +
+             (f.New.empty() ? u"(leer)" : cut(f.New));
+        sep = u"; ";
+    }
+    if (E.Kind == dkChanged && E.Moved)
+        s += sep + u"verschoben";
+    return s;
+}
+
 std::vector<TDiffField> CompareItems(const TGaebItem& Old, const TGaebItem& New)
 {
     std::vector<TDiffField> out;

@@ -64,3 +64,5 @@ std::vector<TDiffField> CompareItems(const TGaebItem& Old, const TGaebItem& New)
 
 // German names of the kinds: "neu", "entfallen", "geändert", "verschoben".
 std::u16string DiffKindName(TDiffKind Kind);
+// One line for the user: "geändert 01.0010 Aushub – Menge: 10,000 → 12,000; EP: …".
+std::u16string DiffEntryText(const TDiffEntry& Entry);

@@ -100,3 +100,20 @@ TEST_F(EditorPrices, AFaultySourceChangesNothingAndNamesTheFile)
                                            "Einheitspreise)."));
     EXPECT_FALSE(Editor.View().CanUndo);
 }
+
+TEST_F(EditorPrices, ComparingWithAnEarlierVersionListsTheDifferencesAndSelectsThePicked)
+{
+    const std::string old = EarlierIssue();
+    Host.ListAnswers.push_back(1);
+    Host.AnswerFile(old);
+    Editor.CmdCompareLv();
+    ASSERT_EQ(Host.ListRequests.size(), 1u);
+    const TListRequest& q = Host.ListRequests[0];
+    EXPECT_EQ(q.Title, U("LV vergleichen"));
+    EXPECT_TRUE(q.Prompt.ends_with(U("Gesamtsumme netto: vorher 63.246,38 €, jetzt 0,00 €\r\n0 neu, 0 entfallen, 10 "
+                                     "geändert, 0 verschoben"))) << S8(q.Prompt);
+    ASSERT_EQ(q.Items.size(), 10u);
+    EXPECT_EQ(q.Items[0], U("geändert 01.01.0010 Oberboden abtragen und lagern – Kurztext: Mutterboden abtragen → "
+                            "Oberboden abtragen und lagern; EP: 4,85 → (leer)"));
+    EXPECT_EQ(Editor.View().SelectedRow, RowOfOZ(u"01.01.0020"));
+}

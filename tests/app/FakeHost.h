@@ -26,6 +26,8 @@ public:
     std::deque<std::optional<std::u16string>> TextAnswers;
     // Ticks the user leaves in AskChoices; nullopt cancels (as does an empty queue).
     std::deque<std::optional<std::vector<bool>>> ChoiceAnswers;
+    // The line the user picks in PickFromList; nullopt closes the list (as does an empty queue).
+    std::deque<std::optional<std::size_t>> ListAnswers;
     bool ShellOpenWorks = true;
 
     // Recorded calls.
@@ -35,6 +37,7 @@ public:
     std::vector<TAboutInfo> Abouts;
     std::vector<TTextRequest> TextRequests;
     std::vector<TChoiceRequest> ChoiceRequests;
+    std::vector<TListRequest> ListRequests;
     std::vector<std::string> Opened;
     std::vector<std::string> ShownInFolder;
     int CloseRequests = 0;
@@ -52,6 +55,15 @@ public:
             return std::nullopt;
         auto answer = ChoiceAnswers.front();
         ChoiceAnswers.pop_front();
+        return answer;
+    }
+    std::optional<std::size_t> PickFromList(const TListRequest& Request) override
+    {
+        ListRequests.push_back(Request);
+        if (ListAnswers.empty())
+            return std::nullopt;
+        auto answer = ListAnswers.front();
+        ListAnswers.pop_front();
         return answer;
     }
     bool ShellOpen(const std::string& Path) override
