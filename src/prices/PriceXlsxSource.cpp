@@ -108,8 +108,12 @@ public:
         if (!FZip)
             Refuse(std::string(kNotWorkbook) + "das ZIP-Archiv ist beschädigt oder unvollständig.");
         unz_global_info64 info{};
-        if (unzGetGlobalInfo64(FZip, &info) != UNZ_OK || info.number_entry > kMaxParts)
+        if (unzGetGlobalInfo64(FZip, &info) != UNZ_OK || info.number_entry > kMaxParts) {
+            // A constructor that throws runs no destructor.
+            unzClose(FZip);
+            FZip = nullptr;
             Refuse("das Archiv hat zu viele Teile (mehr als " + std::to_string(kMaxParts) + ").");
+        }
     }
     ~TZip()
     {
