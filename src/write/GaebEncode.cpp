@@ -68,8 +68,26 @@ bool IsRNoChar(char16_t c)
     return c == u'_' || (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
 }
 
+// A text complement as GAEB 2000 holds it: caption and tail as text, the
+// body in a bookmark TA (client) or TB (bidder) with the mark label.
+void AppendRtfComplement(std::u16string& Out, const TTextComplement& C)
+{
+    const TComplementLine line = ComplementLine(C);
+    std::u16string name = C.Kind == ckBidder ? u"TB" : u"TA";
+    name += AllDigits(C.MarkLbl) ? C.MarkLbl : std::u16string(u"0");
+    AppendRtfEscaped(Out, line.Caption);
+    Out += u"{\\*\\bkmkstart " + name + u"}";
+    AppendRtfEscaped(Out, line.Body);
+    Out += u"{\\*\\bkmkend " + name + u"}";
+    AppendRtfEscaped(Out, line.Tail);
+}
+
 void AppendRun(std::u16string& Out, const TRun& Run)
 {
+    if (Run.Compl) {
+        AppendRtfComplement(Out, *Run.Compl);
+        return;
+    }
     if (Run.Style.Empty()) {
         AppendRtfEscaped(Out, Run.Text);
         return;
@@ -220,6 +238,10 @@ void AppendParaMarkup(std::u16string& Out, const TRichPara& Para)
         return;
     Out += u"<p>";
     for (const TRun& run : Para.Runs) {
+        if (run.Compl) {
+            AppendComplementMarkup(Out, *run.Compl);
+            continue;
+        }
         if (run.Style.Empty()) {
             Out += u"<span>";
         } else {
@@ -492,4 +514,62 @@ std::vector<int> BreakdownFor(const TGaebDoc& Doc)
         out.push_back(std::clamp(std::max(levels[i], i + 1 < lens.size() ? lens[i] : 0), 1, 14));
     out.push_back(std::clamp(std::max(item, lens.empty() ? 0 : lens.back()), 1, 14));
     return out;
+}
+
+namespace {
+
+// A part of a complement (tgMLText): its paragraphs, each a p of spans.
+void AppendPartMarkup(std::u16string& Out, std::u16string_view Name, const TRichText& Paras)
+{
+    Out += u'<';
+    Out += Name;
+    if (Paras.empty()) {
+        Out += u"/>";
+        return;
+    }
+    Out += u'>';
+    for (const TRichPara& p : Paras)
+        if (!p.IsImage())
+            AppendParaMarkup(Out, p);
+    Out += u"</";
+    Out += Name;
+    Out += u'>';
+}
+
+void AppendComplementStart(std::u16string& Out, const TTextComplement& C, bool Empty)
+{
+    Out += u"<TextComplement Kind=\"";
+    Out += C.Kind == ckBidder ? u"Bidder" : u"Owner";
+    Out += u"\" MarkLbl=\"";
+    AppendXmlEscaped(Out, C.MarkLbl.empty() ? std::u16string_view(u"0") : std::u16string_view(C.MarkLbl));
+    Out += u'"';
+    if (Empty)
+        Out += u" Empty=\"Yes\"";
+    Out += C.XmlAttrs;
+    Out += u'>';
+}
+
+} // namespace
+
+void AppendComplementMarkup(std::u16string& Out, const TTextComplement& C)
+{
+    AppendComplementStart(Out, C, C.Empty);
+    if (!C.Caption.empty())
+        AppendPartMarkup(Out, u"ComplCaption", C.Caption);
+    Out += C.XmlBodyValue;
+    AppendPartMarkup(Out, u"ComplBody", C.Body);
+    if (!C.Tail.empty())
+        AppendPartMarkup(Out, u"ComplTail", C.Tail);
+    Out += C.XmlCtlgAssign;
+    Out += u"</TextComplement>";
+}
+
+void AppendBidComplementMarkup(std::u16string& Out, const TTextComplement& C)
+{
+    const bool open = C.IsOpen();
+    AppendComplementStart(Out, C, open);
+    if (!open)
+        Out += C.XmlBodyValue;
+    AppendPartMarkup(Out, u"ComplBody", open ? TRichText() : C.Body);
+    Out += u"</TextComplement>";
 }
