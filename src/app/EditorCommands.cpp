@@ -244,7 +244,7 @@ void TEditorCore::CmdPdf()
     std::vector<std::u16string> warnings;
     int pages = 0;
     try {
-        pages = CreateLvPdf(*Doc, name, FileNamePart(FSourceFile), true, Host.Now(), &warnings);
+        pages = CreateLvPdf(*Doc, name, FileNamePart(FSourceFile), true, Doc->UStSatz, Host.Now(), &warnings);
     } catch (const std::exception& e) {
         ShowError(u"Das PDF konnte nicht erstellt werden:", e);
         return;

@@ -85,7 +85,8 @@ const std::vector<TCommandSpec>& Commands()
         {"pdf", "Druckt das LV als PDF", {"EIN", "AUS"}, {"GAEB-Datei", "PDF-Datei (\"-\": Standardausgabe)"},
          {{opNoForm, "--no-form", "", "", "Ohne ausfüllbare Preisfelder"}, kForce},
          "Ein LV ohne Preise bekommt ausfüllbare Felder für die Einheitspreise, deren Summen der\n"
-         "PDF-Betrachter ausrechnet.\n",
+         "PDF-Betrachter ausrechnet. Ein LV mit Preisen endet mit Umsatzsteuer und Bruttosumme,\n"
+         "zum Steuersatz, den die Datei nennt, sonst zu 19 %.\n",
          "brisolt pdf Rohbau.P83 Rohbau.pdf"},
     };
     return commands;

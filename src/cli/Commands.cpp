@@ -14,6 +14,7 @@
 #include "pdf/GaebPdf.h"
 #include "read/GaebCodepage.h"
 #include "read/GaebReader.h"
+#include "read/GaebVatRate.h"
 #include "write/BidderIni.h"
 #include "write/GaebWriter.h"
 #include "write/PriceCsv.h"
@@ -292,6 +293,9 @@ void CmdPdf(TJob& Job, const TCliRequest& R)
     const bool form = !R.NoForm && !doc->HasPrices();
     Writing("Das PDF konnte nicht erstellt werden:", [&] {
         TReport report(*doc, Utf8ToU16(source), !R.NoForm, Now());
+        // A priced LV's VAT at the rate the file names, else at 19 %.
+        report.UStSatz = 19;
+        VatRateOfSource(*doc, report.UStSatz);
         report.Layout();
         pages = report.Pdf->PageCount();
         warnings = report.Warnings;

@@ -29,6 +29,7 @@ enum TLineKind {
     lkSum,   // a sum (range sum, VAT)
     lkTotal, // a grand total (net, gross)
     lkRow,   // a row of the summary
+    lkCarry, // "Übertrag": a range's running total at the foot of a page and the top of the next
 };
 
 // A piece of text on one line, drawn in one font.
@@ -53,6 +54,8 @@ struct TLL {
     bool NoGP = false;                // "nur EP": no total price of its own
     bool Bold = false;                // summary row in bold
     float Indent = 0;                 // indentation of a summary row
+    bool Plain = false;               // an amount the totals go on from: a sum without the rule
+                                      // above it, a total without the double underline below it
     // Form field names and the calculation script of the line; empty without fields.
     std::u16string FieldEP, FieldGP, CalcGP, FieldRate;
 };
@@ -72,10 +75,13 @@ inline constexpr float ContentTop = 78;         // first content position
 inline constexpr float ContentLimit = 789.89f;  // last usable position
 inline constexpr float UsableHeight = 711.89f;  // ContentLimit - ContentTop
 inline constexpr float MoveRoom = 213.567f;     // 30 % of the usable height
-inline constexpr float PageTopSlack = 78.1f;    // Y up to here counts as the top of a page
+inline constexpr float PageTopSlack = 0.1f;     // Y up to this far below a page's first line counts as its top
 inline constexpr float MaxImageHeight = 533.9175f; // 75 % of the usable height
 inline constexpr float TextX = 100;             // text column
 inline constexpr float TextW = 450;
+inline constexpr float CarryHeight = 16;        // an "Übertrag" line, reserved at the foot while a range is printed
+inline constexpr float CarryTopGap = 4;         // below the "Übertrag" line at the top of a page
+inline constexpr float HeadingRoom = 60;        // least room left below a heading on its page
 } // namespace ReportGeometry
 
 // Printed in the grey box that stands for a picture too large to embed.
@@ -106,8 +112,10 @@ public:
     std::u16string SourceName;
     TDateTime Stamp;          // time of writing
     bool FormMode = false;    // price cells become form fields
+    double UStSatz = 19;      // VAT rate in percent of a priced LV's totals
     int PosNo = 0;            // counters for field names
     int SumNo = 0;
+    int CarryNo = 0;          // counter for the names of "Übertrag" fields
     std::unordered_map<const TGaebItem*, std::u16string> ItemField; // field holding an item's total
 
     // With KeepJournal set, every drawn line is appended to Journal.
@@ -124,8 +132,13 @@ public:
     void TextToLines(std::u16string_view S, TRunStyle Style, float X, float MaxW, float Size, TLines& Lines,
         std::u16string& OZ);
     void ParasToLines(const TRichText& Paras, float X, float MaxW, float Size, TLines& Lines, std::u16string& OZ);
+    // A heading is not placed at once: it keeps with the first lines of the
+    // block placed next, and moves to the next page with them.
     void AddHeading(std::u16string_view OZ, std::u16string_view Text, float Size);
     void PlaceBlock(const TLines& Lines, bool KeepTogether);
+    // The last position content may reach on this page: above the "Übertrag"
+    // line while a range is being printed.
+    float ContentBottom() const;
     static TPdfFont StyleToFont(TRunStyle Style);
 
     // Sections, in the order Layout calls them.
@@ -142,6 +155,8 @@ public:
     TLL RangeSumLine(const TGaebItem& R);
     TLines SummaryLines();
     void CollectSummaryRows(const std::vector<std::unique_ptr<TGaebItem>>& Items, int Depth, TLines& Rows);
+    // The "Übertrag" line of the range being printed; false when none carries.
+    bool CarryLine(TLL& Line);
 
 private:
     void DrawPageHeader();
@@ -160,6 +175,29 @@ private:
     void AddPlaceDateField(float RuleY);
     std::vector<std::u16string> FieldNamesOf(const std::vector<std::unique_ptr<TGaebItem>>& Items) const;
     void PictureTooLarge(std::string_view Data, int PxW, int PxH);
+    void DrawPlaced(const TLL& L);
+    void EndPage();
+    void CarryItem(const TGaebItem& Item);
+
+    // A range (or the top level of an LV without ranges) whose running total
+    // is carried from page to page.
+    struct TCarryScope {
+        const TGaebItem* Range = nullptr; // none: the LV's top level
+        bool Open = false;                // its heading is drawn, so a page break carries it
+        double Amount = 0;                // totals of its items drawn so far
+        std::vector<std::u16string> Fields; // their total fields, in form mode
+    };
+    std::vector<TCarryScope> FCarry; // innermost last
+    const TCarryScope* CarriedScope() const;
+
+    // Headings waiting for the block they keep with; Scope is the index in
+    // FCarry that opens once the heading is drawn, or -1.
+    struct TPendingHeading {
+        TLines Lines;
+        int Scope = -1;
+    };
+    std::vector<TPendingHeading> FPendingHeadings;
+    float FPageTop = ReportGeometry::ContentTop; // where the current page's content begins, below an "Übertrag"
 
     std::u16string FPlace; // where the texts being built belong, for warnings: "Position 01.0010"
     std::unordered_set<std::string> FRefusedPictures; // keys of the pictures already warned about
@@ -171,8 +209,10 @@ private:
 // Stamp is the time of writing, printed in the footers and the file's information.
 // When Warnings is given, the report's warnings are appended to it once the
 // file is written. Answers the number of pages written.
+// A priced LV ends with the net total, the VAT at UStSatz percent and the gross
+// total; an unpriced one leaves the rate to the bidder.
 int CreateLvPdf(const TGaebDoc& ADoc, const std::string& FileName, std::u16string_view ASource, bool AFormular,
-    const TDateTime& Stamp, std::vector<std::u16string>* Warnings = nullptr);
+    double UStSatz, const TDateTime& Stamp, std::vector<std::u16string>* Warnings = nullptr);
 
 // Number and unit forms of the report.
 std::u16string FormatMoney(double V); // 1.234,50

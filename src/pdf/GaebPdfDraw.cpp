@@ -70,9 +70,10 @@ void TReport::DrawLine(const TLL& L)
         if (!L.FieldGP.empty())
             AddPriceField(L.FieldGP, 460, b, 90, L.CalcGP);
         if (!L.GP.empty()) {
-            pdf.Line(465, Y + 1, Right, Y + 1, total ? 0.9f : 0.5f, 0);
+            if (total || !L.Plain)
+                pdf.Line(465, Y + 1, Right, Y + 1, total ? 0.9f : 0.5f, 0);
             pdf.TextRight(Right, b, L.GP, pfBold, s, 0);
-            if (total) {
+            if (total && !L.Plain) {
                 // Double underline under a grand total.
                 pdf.Line(465, b + 4, Right, b + 4, 0.5f, 0);
                 pdf.Line(465, b + 5.5f, Right, b + 5.5f, 0.5f, 0);
@@ -82,6 +83,16 @@ void TReport::DrawLine(const TLL& L)
             if (total)
                 pdf.Line(460, b + 4, Right, b + 4, 0.8f, 0.3f);
         }
+        break;
+    }
+    case lkCarry: {
+        const float b = Y + 11.5f;
+        pdf.TextOut(100, b, L.Lbl, pfItalic, 9, 0);
+        pdf.TextRight(Right, b, L.GP, pfBold, 9, 0);
+        if (L.GP.empty() && L.Blank)
+            pdf.Line(460, b + 2, Right, b + 2, 0.5f, 0.45f);
+        if (!L.FieldGP.empty())
+            AddPriceField(L.FieldGP, 460, b, 90, L.CalcGP);
         break;
     }
     case lkRow: {

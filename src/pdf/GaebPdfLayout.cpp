@@ -182,16 +182,78 @@ void TReport::Layout()
     NewPage();
     DrawCover();
     DrawVorbemerkungen();
+    // An LV of positions without ranges carries its running total itself.
+    bool anyRange = false, anyPosition = false;
+    for (const auto& item : Doc.Items) {
+        anyRange = anyRange || item->Kind == gkBereich;
+        anyPosition = anyPosition || item->Kind == gkPosition;
+    }
+    if (anyPosition && !anyRange)
+        FCarry.push_back(TCarryScope{nullptr, false, 0, {}});
     DrawItems(Doc.Items, 0);
+    FCarry.clear();
     DrawSummary();
     DrawFooters();
 }
 
 void TReport::NewPage()
 {
+    // A range running over the page break carries its total: "Übertrag" at
+    // the foot of this page and again at the top of the next.
+    TLL carry;
+    const bool carried = Pdf->PageCount() > 0 && CarryLine(carry);
+    if (carried) {
+        Y = ContentLimit - CarryHeight;
+        DrawPlaced(carry);
+    }
     Pdf->AddPage();
     DrawPageHeader();
     Y = ContentTop;
+    if (carried) {
+        // The top line's field shows the foot line's field, which exists now.
+        if (!carry.FieldGP.empty()) {
+            carry.CalcGP = SumScript({carry.FieldGP});
+            carry.FieldGP = u"Vortrag_" + IntText(CarryNo);
+        }
+        DrawPlaced(carry);
+        Y += carry.H + CarryTopGap;
+    }
+    FPageTop = Y;
+}
+
+const TReport::TCarryScope* TReport::CarriedScope() const
+{
+    for (auto it = FCarry.rbegin(); it != FCarry.rend(); ++it)
+        if (it->Open)
+            return &*it;
+    return nullptr;
+}
+
+float TReport::ContentBottom() const
+{
+    // Reserved as soon as a range is begun, before its heading is drawn, so
+    // that drawing the heading does not move the bottom under lines kept with it.
+    return FCarry.empty() ? ContentLimit : ContentLimit - CarryHeight;
+}
+
+void TReport::CarryItem(const TGaebItem& Item)
+{
+    if (FCarry.empty())
+        return;
+    TCarryScope& scope = FCarry.back();
+    // The LV's top level has no heading: it carries once its first item is printed.
+    scope.Open = true;
+    scope.Amount += Item.Total();
+    auto f = ItemField.find(&Item);
+    if (f != ItemField.end())
+        scope.Fields.push_back(f->second);
+}
+
+void TReport::DrawPlaced(const TLL& L)
+{
+    DrawLine(L);
+    if (KeepJournal)
+        Journal.push_back(TPlacedLine{Pdf->PageCount() - 1, Y, L});
 }
 
 void TReport::DrawPageHeader()
@@ -332,56 +394,94 @@ void TReport::PictureTooLarge(std::string_view Data, int PxW, int PxH)
 
 void TReport::AddHeading(std::u16string_view OZ, std::u16string_view Text, float Size)
 {
-    TLines lines;
+    TPendingHeading heading;
     std::u16string oz(OZ);
-    TextToLines(Text, TRunStyle{rsBold}, TextX, TextW, Size, lines, oz);
-    float total = 0;
-    for (TLL& l : lines) {
+    TextToLines(Text, TRunStyle{rsBold}, TextX, TextW, Size, heading.Lines, oz);
+    for (TLL& l : heading.Lines) {
         l.Kind = lkHead;
         l.H = 1.28f * Size + 5;
-        total += l.H;
     }
-    // At least 60 points stay below a heading on its page.
-    if (Y + total + 60 > ContentLimit)
-        NewPage();
-    PlaceBlock(lines, false);
-    Y += 7;
+    TLL gap;
+    gap.Kind = lkGap;
+    gap.H = 7;
+    heading.Lines.push_back(gap);
+    FPendingHeadings.push_back(std::move(heading));
 }
 
-void TReport::PlaceBlock(const TLines& Lines, bool KeepTogether)
+void TReport::PlaceBlock(const TLines& Block, bool KeepTogether)
 {
+    // Waiting headings go first; they open their ranges once drawn.
+    TLines merged;
+    std::vector<int> opens; // per merged line: the scope its drawing opens, or -1
+    std::size_t headCount = 0;
+    if (!FPendingHeadings.empty()) {
+        for (TPendingHeading& h : FPendingHeadings) {
+            for (TLL& l : h.Lines) {
+                merged.push_back(std::move(l));
+                opens.push_back(-1);
+            }
+            opens.back() = h.Scope;
+        }
+        FPendingHeadings.clear();
+        headCount = merged.size();
+        merged.insert(merged.end(), Block.begin(), Block.end());
+        opens.resize(merged.size(), -1);
+    }
+    const TLines& lines = headCount > 0 ? merged : Block;
+    const std::size_t n = lines.size();
+
+    // The room the block's first line asks for: the first two lines of a
+    // block stay together, and a line never parts from the quantity line that
+    // follows it.
+    auto need = [&](std::size_t i) {
+        float h = lines[i].H;
+        if (i == headCount && n - headCount > 1)
+            h += lines[i + 1].H;
+        if (i + 1 < n && lines[i + 1].Kind == lkQty)
+            h += lines[i + 1].H;
+        return h;
+    };
+
     float total = 0;
-    for (const TLL& l : Lines)
+    for (const TLL& l : lines)
         total += l.H;
     // A block that fits on an empty page moves there whole when less than 30 %
     // of this page is left, or always when it is to be kept together.
-    if (Y + total > ContentLimit && total <= UsableHeight && (KeepTogether || ContentLimit - Y < MoveRoom))
+    const float bottom = ContentBottom();
+    const float freshRoom = bottom - ContentTop - (CarriedScope() ? CarryHeight + CarryTopGap : 0);
+    if (Y + total > bottom && total <= freshRoom && (KeepTogether || bottom - Y < MoveRoom))
         NewPage();
-    const std::size_t n = Lines.size();
+
     for (std::size_t i = 0; i < n; ++i) {
-        const TLL& l = Lines[i];
-        // The first two lines stay together, and a line never parts from the
-        // quantity line that follows it.
-        float need = l.H;
-        if (i == 0 && n > 1)
-            need += Lines[1].H;
-        if (i + 1 < n && Lines[i + 1].Kind == lkQty)
-            need += Lines[i + 1].H;
-        if (Y + need > ContentLimit && Y > PageTopSlack)
+        const TLL& l = lines[i];
+        float room = need(i);
+        if (i < headCount) {
+            // Headings keep with the first lines of what follows them, and
+            // leave some room below them on their page.
+            float heads = 0, headLines = 0;
+            for (std::size_t k = i; k < headCount; ++k) {
+                heads += lines[k].H;
+                if (lines[k].Kind == lkHead)
+                    headLines += lines[k].H;
+            }
+            room = std::max(headLines + HeadingRoom, heads + (headCount < n ? need(headCount) : 0));
+        }
+        if (Y + room > ContentBottom() && Y > FPageTop + PageTopSlack)
             NewPage();
-        if (l.Kind == lkGap && Y <= PageTopSlack)
+        if (l.Kind == lkGap && Y <= FPageTop + PageTopSlack)
             continue;
-        DrawLine(l);
-        if (KeepJournal)
-            Journal.push_back(TPlacedLine{Pdf->PageCount() - 1, Y, l});
+        DrawPlaced(l);
         Y += l.H;
+        if (i < opens.size() && opens[i] >= 0)
+            FCarry[static_cast<std::size_t>(opens[i])].Open = true;
     }
 }
 
 int CreateLvPdf(const TGaebDoc& ADoc, const std::string& FileName, std::u16string_view ASource, bool AFormular,
-    const TDateTime& Stamp, std::vector<std::u16string>* Warnings)
+    double UStSatz, const TDateTime& Stamp, std::vector<std::u16string>* Warnings)
 {
     TReport report(ADoc, ASource, AFormular, Stamp);
+    report.UStSatz = UStSatz;
     report.Execute(FileName);
     if (Warnings)
         Warnings->insert(Warnings->end(), report.Warnings.begin(), report.Warnings.end());

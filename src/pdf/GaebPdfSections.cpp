@@ -157,10 +157,38 @@ void TReport::DrawItems(const std::vector<std::unique_ptr<TGaebItem>>& Items, in
 
 void TReport::DrawRange(const TGaebItem& R, int Depth)
 {
+    FCarry.push_back(TCarryScope{&R, false, 0, {}});
     AddHeading(R.OZ, R.Kurztext, Depth == 0 ? 10.5f : 9.5f);
+    FPendingHeadings.back().Scope = static_cast<int>(FCarry.size()) - 1;
     DrawItems(R.Children, Depth + 1);
     PlaceBlock(TLines{RangeSumLine(R)}, false);
+    FCarry.pop_back();
+    CarryItem(R);
     Y += 14;
+}
+
+bool TReport::CarryLine(TLL& Line)
+{
+    const TCarryScope* scope = CarriedScope();
+    if (!scope)
+        return false;
+    Line = TLL{};
+    Line.Kind = lkCarry;
+    Line.H = CarryHeight;
+    std::u16string label = u"\u00DCbertrag";
+    if (scope->Range)
+        label += u" " + scope->Range->OZ + u" " + scope->Range->Kurztext;
+    Line.Lbl = TPdfDocument::FitText(label, pfItalic, 9, 355);
+    if (Prices)
+        Line.GP = FormatMoney(scope->Amount);
+    else
+        Line.Blank = true;
+    if (FormMode) {
+        ++CarryNo;
+        Line.FieldGP = Numbered(u"Uebertrag_", CarryNo);
+        Line.CalcGP = SumScript(scope->Fields);
+    }
+    return true;
 }
 
 TLL TReport::RangeSumLine(const TGaebItem& R)
@@ -186,6 +214,7 @@ TLL TReport::RangeSumLine(const TGaebItem& R)
 void TReport::DrawPosition(const TGaebItem& P)
 {
     PlaceBlock(PositionLines(P), false);
+    CarryItem(P);
     Y += 9;
 }
 
@@ -246,9 +275,8 @@ TLines TReport::PositionLines(const TGaebItem& P)
 
 void TReport::DrawRemark(const TGaebItem& H)
 {
-    TLines lines = RemarkLines(H);
-    if (!lines.empty())
-        PlaceBlock(lines, false);
+    // Placed also when empty, so that a heading waiting for it is drawn.
+    PlaceBlock(RemarkLines(H), false);
     Y += 10;
 }
 
@@ -299,9 +327,28 @@ TLines TReport::SummaryLines()
             net.CalcGP = SumScript(FieldNamesOf(Doc.Items));
         }
     }
-    lines.push_back(std::move(net));
-    if (Prices)
+    if (Prices) {
+        // The VAT and gross lines as the editor's totals show them; the
+        // double underline goes to the gross total.
+        net.Plain = true;
+        lines.push_back(std::move(net));
+        const double vat = RoundPosTotal(Doc.Total() * UStSatz / 100);
+        TLL tax;
+        tax.Kind = lkSum;
+        tax.H = 22;
+        tax.Plain = true;
+        tax.Lbl = u"zzgl. USt " + FormatShort(UStSatz, 2) + u" %";
+        tax.GP = FormatMoney(vat);
+        lines.push_back(std::move(tax));
+        TLL gross;
+        gross.Kind = lkTotal;
+        gross.H = 26;
+        gross.Lbl = u"Gesamtsumme brutto";
+        gross.GP = FormatMoney(RoundPosTotal(Doc.Total() + vat));
+        lines.push_back(std::move(gross));
         return lines;
+    }
+    lines.push_back(std::move(net));
 
     TLL vat;
     vat.Kind = lkSum;

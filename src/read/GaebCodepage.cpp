@@ -166,8 +166,23 @@ char16_t* DecodeUtf8(const char* Begin, const char* End, char16_t* Out, bool Col
         unsigned char c = *p;
         if (c < 0x80) {
             if (Collapse && IsFoldable(c)) {
-                *Out++ = u' ';
-                while (++p < e && IsFoldable(*p)) {
+                const unsigned char* const run = p;
+                bool lineBreak = false;
+                for (; p < e && IsFoldable(*p); ++p)
+                    lineBreak = lineBreak || *p == '\r' || *p == '\n';
+                if (lineBreak) {
+                    *Out++ = u' ';
+                    continue;
+                }
+                // Within a line a TAB is text the writer put there: it stays,
+                // and only the blanks around it fold.
+                bool blank = false;
+                for (const unsigned char* q = run; q < p; ++q) {
+                    if (*q == '\t')
+                        *Out++ = u'\t';
+                    else if (!blank)
+                        *Out++ = u' ';
+                    blank = *q != '\t';
                 }
                 continue;
             }

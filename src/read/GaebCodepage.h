@@ -39,7 +39,9 @@ bool AppendNamedEncodingAsUtf8(std::string& Out, std::string_view Bytes, std::st
 // UTF-8 at the file, console and toolkit boundaries. Invalid bytes decode to U+FFFD one by one.
 std::u16string Utf8ToU16(std::string_view S);
 void AppendUtf8(std::u16string& Out, std::string_view Utf8);
-// The same with every run of TAB, LF, CR and blank folded to one blank.
+// The same with every run of TAB, LF, CR and blank that holds a line break
+// folded to one blank; in a run without one the TABs stay and each stretch of
+// blanks becomes one blank.
 void AppendUtf8Collapsed(std::u16string& Out, std::string_view Utf8);
 std::string U16ToUtf8(std::u16string_view S);
 void AppendU16AsUtf8(std::string& Out, std::u16string_view S);

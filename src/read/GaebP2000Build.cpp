@@ -133,8 +133,12 @@ void ReadAlternative(const TP2Node& Block, TGaebItem& Item)
 // Langtext key directly in a position block is not part of the format.
 std::string_view KurztextIn(TGaebItemKind Kind, const TP2Node& Block)
 {
-    if (Kind == gkBereich)
-        return Block.ValBytes("Bez");
+    // Some programs give a range its title only as a text block (BezTx,
+    // plain or RTF) and no Bez line.
+    if (Kind == gkBereich) {
+        const std::string_view bez = Block.ValBytes("Bez");
+        return bez.empty() ? Block.ValBytes("BezTx") : bez;
+    }
     const TP2Node* descr = Block.Child("Beschreibung");
     std::string_view raw = descr ? descr->ValBytes("Kurztext") : std::string_view();
     if (raw.empty() && Kind == gkPosition)

@@ -47,6 +47,22 @@ std::string_view TrimLeftView(std::string_view S)
     return S.substr(i);
 }
 
+// Removes the indentation a continuation line shares with its key line: at
+// most Indent leading characters up to and including the blank. Blanks beyond
+// it belong to the value (an indented line of a text, a blank between two
+// words of RTF).
+std::string_view StripIndent(std::string_view S, std::size_t Indent)
+{
+    std::size_t i = 0;
+    while (i < S.size() && i < Indent && static_cast<unsigned char>(S[i]) <= ' ')
+        ++i;
+    return S.substr(i);
+}
+
+// Where a continuation line ends the value: the position of its "[end]", or
+// 0 when only indentation stands before it (the line adds nothing), or npos.
+std::size_t ValueEndInLine(std::string_view Line);
+
 // Fast scans, eight bytes at a time. A word is only looked at byte by byte
 // when it may hold what is searched; the tests can report a byte wrongly
 // only above a byte that really matches.
@@ -100,6 +116,14 @@ std::size_t FindValueEnd(std::string_view S)
     return std::string_view::npos;
 }
 
+std::size_t ValueEndInLine(std::string_view Line)
+{
+    const std::size_t end = FindValueEnd(Line);
+    if (end != std::string_view::npos && TrimLeftView(Line.substr(0, end)).empty())
+        return 0;
+    return end;
+}
+
 // Walks the lines of a text as views into it. A line ends at CR LF, a lone CR
 // or a lone LF; a line break at the very end opens no further line.
 class TLineReader {
@@ -142,13 +166,14 @@ public:
         FKeyStack.emplace_back();
         TView line;
         while (FLines.Next(line)) {
+            const std::size_t indent = line.size();
             line = TrimLeftView(line);
             if (StartsWithMarker(line, kBegin))
                 BeginBlock(line.substr(kBegin.size()));
             else if (StartsWithMarker(line, kEnd))
                 EndBlock();
             else if (!line.empty() && line[0] == '[')
-                ReadKey(line);
+                ReadKey(line, indent - line.size());
         }
         // Blocks left open at the end of the text keep their keys too.
         while (FCur->Parent)
@@ -200,7 +225,8 @@ private:
         pending.clear();
     }
 
-    void ReadKey(TView Line)
+    // Indent: the number of characters before the key line's "[".
+    void ReadKey(TView Line, std::size_t Indent)
     {
         const std::size_t close = Line.find(']');
         if (close == TView::npos)
@@ -209,11 +235,11 @@ private:
         const std::size_t end = FindValueEnd(rest);
         if (FSkipDepth > 0) {
             if (end == TView::npos)
-                ScanValueLines(rest);
+                ScanValueLines(rest, Indent);
             return;
         }
         const TView key = Line.substr(1, close - 1);
-        FKeyStack[FDepth].emplace_back(key, end != TView::npos ? rest.substr(0, end) : ReadValueLines(rest));
+        FKeyStack[FDepth].emplace_back(key, end != TView::npos ? rest.substr(0, end) : ReadValueLines(rest, Indent));
     }
 
     // What a value that spans lines is made of, found by ScanValueLines.
@@ -225,20 +251,27 @@ private:
     };
 
     // Reads the lines of a value that starts with First. Continuation lines
-    // lose their indentation; a line break is only put between non-empty
-    // gathered text and the next line, so leading empty lines vanish.
-    TValueLines ScanValueLines(TView First)
+    // lose the indentation of the key line (Indent characters); a line break
+    // is only put between non-empty gathered text and the next line, so
+    // leading empty lines vanish.
+    TValueLines ScanValueLines(TView First, std::size_t Indent)
     {
         TValueLines v;
         v.Size = First.size();
         v.Single = First;
         TView line;
         while (FLines.Next(line)) {
-            line = TrimLeftView(line);
-            const std::size_t end = FindValueEnd(line);
+            line = StripIndent(line, Indent);
+            const std::size_t end = ValueEndInLine(line);
             if (end == 0)
                 break;
             const TView piece = line.substr(0, end);
+            if (v.Size == 0 && TrimLeftView(piece).empty()) {
+                // Blank lines at the start of a value vanish.
+                if (end != TView::npos)
+                    break;
+                continue;
+            }
             if (v.Size > 0) {
                 v.Size += kCrLf.size();
                 v.Joined = true;
@@ -260,10 +293,10 @@ private:
     // towards the start: a line break with indentation takes at least the two
     // bytes of the CR LF put in its place, so in nearly every file it does.
     // Otherwise (lone LF or CR and no indentation) it goes into the arena.
-    TView ReadValueLines(TView First)
+    TView ReadValueLines(TView First, std::size_t Indent)
     {
         TLineReader again = FLines;
-        const TValueLines v = ScanValueLines(First);
+        const TValueLines v = ScanValueLines(First, Indent);
         if (!v.Joined)
             return v.Single;
         char* const out = v.InPlace ? FStorage.WritableText() + (First.data() - FStorage.Text().data())
@@ -277,13 +310,19 @@ private:
         append(First);
         TView line;
         while (again.Next(line)) {
-            line = TrimLeftView(line);
-            const std::size_t end = FindValueEnd(line);
+            line = StripIndent(line, Indent);
+            const std::size_t end = ValueEndInLine(line);
             if (end == 0)
                 break;
+            const TView piece = line.substr(0, end);
+            if (o == out && TrimLeftView(piece).empty()) {
+                if (end != TView::npos)
+                    break;
+                continue;
+            }
             if (o != out)
                 append(kCrLf);
-            append(line.substr(0, end));
+            append(piece);
             if (end != TView::npos)
                 break;
         }

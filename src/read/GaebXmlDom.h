@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Parses the file with whitespace-only text nodes kept. The encoding is taken
 // from the byte order mark, the zero bytes of UTF-16 or the XML declaration
@@ -21,7 +22,11 @@
 // owns the file's text, so its nodes stay valid as long as the document.
 // NamespacesBelowRoot tells whether NodeXml may have to adjust namespaces:
 // false when the only declaration is a default namespace on an unprefixed root.
-std::shared_ptr<pugi::xml_document> ParseXmlFile(const std::string& FileName, bool& NamespacesBelowRoot);
+// Warnings, when given, learns what was mended before parsing: a file that is
+// not the UTF-8 it claims, read as Windows-1252 (one that mixes both raises
+// EGaebError naming the byte offsets), and the faults RepairXmlText mends.
+std::shared_ptr<pugi::xml_document> ParseXmlFile(const std::string& FileName, bool& NamespacesBelowRoot,
+    std::vector<std::u16string>* Warnings = nullptr);
 
 // The root element of the document, or null.
 pugi::xml_node_struct* RootElement(const pugi::xml_document& Doc);

@@ -66,16 +66,30 @@ std::u16string CollapseSpaces(std::u16string_view Text)
 {
     std::u16string out;
     out.reserve(Text.size());
-    bool inSpace = false;
-    for (char16_t c : Text) {
-        bool space = c == u'\t' || c == u'\n' || c == u'\r' || c == u' ';
-        if (space) {
-            if (!inSpace)
+    const auto foldable = [](char16_t c) { return c == u'\t' || c == u'\n' || c == u'\r' || c == u' '; };
+    std::size_t i = 0;
+    while (i < Text.size()) {
+        if (!foldable(Text[i])) {
+            out += Text[i++];
+            continue;
+        }
+        // The same rule as AppendUtf8Collapsed: a run with a line break is
+        // one blank; within a line TABs stay and blanks fold.
+        const std::size_t run = i;
+        bool lineBreak = false;
+        for (; i < Text.size() && foldable(Text[i]); ++i)
+            lineBreak = lineBreak || Text[i] == u'\r' || Text[i] == u'\n';
+        if (lineBreak) {
+            out += u' ';
+            continue;
+        }
+        bool blank = false;
+        for (std::size_t q = run; q < i; ++q) {
+            if (Text[q] == u'\t')
+                out += u'\t';
+            else if (!blank)
                 out += u' ';
-            inSpace = true;
-        } else {
-            out += c;
-            inSpace = false;
+            blank = Text[q] != u'\t';
         }
     }
     return out;

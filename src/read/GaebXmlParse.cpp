@@ -5,10 +5,12 @@
 #include "model/FileSystem.h"
 #include "model/GaebError.h"
 #include "read/GaebCodepage.h"
+#include "read/GaebXmlRepair.h"
 #include "read/P2Node.h"
 
 #include <pugixml.hpp>
 
+#include <cstdint>
 #include <cstring>
 #include <initializer_list>
 #include <utility>
@@ -154,17 +156,98 @@ std::string ShownName(std::string_view Name)
     return out;
 }
 
+// Where the first byte that is not part of a UTF-8 character stands, and
+// whether the text holds any character of more than one byte.
+struct TUtf8Check {
+    std::size_t FirstBad = std::string_view::npos;
+    std::size_t FirstMultibyte = std::string_view::npos;
+};
+
+// Length of the well-formed UTF-8 sequence at S[I], or 0.
+std::size_t Utf8SequenceAt(std::string_view S, std::size_t I)
+{
+    const auto b = [&](std::size_t k) { return static_cast<unsigned char>(S[I + k]); };
+    const unsigned char c = b(0);
+    const auto cont = [&](std::size_t k, unsigned char Lo, unsigned char Hi) {
+        return I + k < S.size() && b(k) >= Lo && b(k) <= Hi;
+    };
+    if (c >= 0xC2 && c <= 0xDF)
+        return cont(1, 0x80, 0xBF) ? 2 : 0;
+    if (c >= 0xE0 && c <= 0xEF) {
+        // No overlong forms, no surrogates.
+        const unsigned char lo = c == 0xE0 ? 0xA0 : 0x80, hi = c == 0xED ? 0x9F : 0xBF;
+        return cont(1, lo, hi) && cont(2, 0x80, 0xBF) ? 3 : 0;
+    }
+    if (c >= 0xF0 && c <= 0xF4) {
+        const unsigned char lo = c == 0xF0 ? 0x90 : 0x80, hi = c == 0xF4 ? 0x8F : 0xBF;
+        return cont(1, lo, hi) && cont(2, 0x80, 0xBF) && cont(3, 0x80, 0xBF) ? 4 : 0;
+    }
+    return 0;
+}
+
+TUtf8Check CheckUtf8(std::string_view S)
+{
+    TUtf8Check check;
+    std::size_t i = 0;
+    while (i < S.size()) {
+        // ASCII, the bulk of any GAEB file, eight bytes at a time.
+        if (S.size() - i >= 8) {
+            std::uint64_t block;
+            std::memcpy(&block, S.data() + i, 8);
+            if ((block & 0x8080808080808080ull) == 0) {
+                i += 8;
+                continue;
+            }
+        }
+        if (static_cast<unsigned char>(S[i]) < 0x80) {
+            ++i;
+            continue;
+        }
+        const std::size_t len = Utf8SequenceAt(S, i);
+        if (len == 0) {
+            if (check.FirstBad == std::string_view::npos)
+                check.FirstBad = i;
+            ++i;
+        } else {
+            if (check.FirstMultibyte == std::string_view::npos)
+                check.FirstMultibyte = i;
+            i += len;
+        }
+        if (check.FirstBad != std::string_view::npos && check.FirstMultibyte != std::string_view::npos)
+            break;
+    }
+    return check;
+}
+
 // The file's text as UTF-8 without byte order mark. The declaration may still
 // name another encoding; the parser is told the encoding and ignores it.
-// UTF-8 files are passed on as read, without a copy.
-TBytes TextAsUtf8(TBytes Bytes, const std::string& FileName)
+// UTF-8 files are passed on as read, without a copy. A file that should be
+// UTF-8 but holds bytes that are not (an exporter wrote Windows-1252 under a
+// UTF-8 declaration) is read as Windows-1252 and Warnings learns so; one that
+// mixes both cannot be read safely and is refused.
+TBytes TextAsUtf8(TBytes Bytes, const std::string& FileName, std::vector<std::u16string>* Warnings)
 {
     std::size_t skip = 0;
     std::string_view name;
     switch (DetectEncoding(Bytes, skip, name)) {
-    case TSourceEncoding::Utf8:
-        Bytes.erase(0, skip);
-        return Bytes;
+    case TSourceEncoding::Utf8: {
+        const TUtf8Check check = CheckUtf8(std::string_view(Bytes).substr(skip));
+        if (check.FirstBad == std::string_view::npos) {
+            Bytes.erase(0, skip);
+            return Bytes;
+        }
+        const std::string bad = std::to_string(check.FirstBad + skip);
+        if (check.FirstMultibyte != std::string_view::npos)
+            throw EGaebError("Die Datei \"" + FileName + "\" ist nicht einheitlich kodiert: das Byte an Stelle " + bad +
+                             " (ab 0 gezählt) ist kein UTF-8, das an Stelle " +
+                             std::to_string(check.FirstMultibyte + skip) +
+                             " beginnt ein UTF-8-Zeichen. Sie wird nicht gelesen, damit keine Zeichen verfälscht werden.");
+        if (Warnings)
+            Warnings->push_back(u"Die Datei ist nicht gültig als UTF-8 kodiert (erstes fremdes Byte an Stelle " +
+                                Utf8ToU16(bad) + u", ab 0 gezählt) und wurde als Windows-1252 gelesen; "
+                                u"Umlaute und Sonderzeichen bitte prüfen.");
+        return U16ToUtf8(Cp1252ToString(std::string_view(Bytes).substr(skip)));
+    }
     case TSourceEncoding::Utf16Le:
         return U16ToUtf8(DecodeUtf16(std::string_view(Bytes).substr(skip), false));
     case TSourceEncoding::Utf16Be:
@@ -232,7 +315,8 @@ std::pair<std::size_t, std::size_t> LineAndColumn(std::string_view Text, std::si
 [[noreturn]] void FailNotWellFormed(const std::string& FileName, const std::string& Problem, std::size_t Offset)
 {
     // The parser rewrites the text in place, so positions are counted in a fresh copy.
-    TBytes pristine = TextAsUtf8(ReadWholeFile(FileName), FileName);
+    TBytes pristine = TextAsUtf8(ReadWholeFile(FileName), FileName, nullptr);
+    RepairXmlText(pristine, nullptr);
     auto [line, column] = LineAndColumn(pristine, Offset);
     throw EGaebError("Die Datei \"" + FileName + "\" ist keine wohlgeformte XML-Datei: " + Problem + " (Zeile " +
                      std::to_string(line) + ", Spalte " + std::to_string(column) + ").");
@@ -245,10 +329,12 @@ bool IsPlainName(const char* Name)
 
 } // namespace
 
-std::shared_ptr<pugi::xml_document> ParseXmlFile(const std::string& FileName, bool& NamespacesBelowRoot)
+std::shared_ptr<pugi::xml_document> ParseXmlFile(const std::string& FileName, bool& NamespacesBelowRoot,
+    std::vector<std::u16string>* Warnings)
 {
     auto parsed = std::make_shared<TParsedXml>();
-    parsed->Text = TextAsUtf8(ReadWholeFile(FileName), FileName);
+    parsed->Text = TextAsUtf8(ReadWholeFile(FileName), FileName, Warnings);
+    RepairXmlText(parsed->Text, Warnings);
     // Counted before the parser rewrites the text in place.
     std::size_t declarations = 0;
     const std::string_view text = parsed->Text;

@@ -174,10 +174,12 @@ void ReadAddress(xml_node_struct* Address, std::vector<std::u16string>& Lines)
 
 std::unique_ptr<TGaebDoc> TXmlLoader::Load(const std::string& FileName)
 {
-    std::shared_ptr<pugi::xml_document> dom = ParseXmlFile(FileName, FFitNamespaces);
+    std::vector<std::u16string> repairs;
+    std::shared_ptr<pugi::xml_document> dom = ParseXmlFile(FileName, FFitNamespaces, &repairs);
     xml_node_struct* root = RootElement(*dom);
 
     auto doc = std::make_unique<TGaebDoc>();
+    doc->LoadWarnings = std::move(repairs);
     doc->FileFormat = gfXml;
     doc->XmlDoc = dom;
     FNamespace = NamespaceOf(root);

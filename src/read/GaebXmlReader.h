@@ -27,7 +27,9 @@ TTextComplement ReadTextComplement(pugi::xml_node_struct* Element);
 // em, u) and by its style attribute (font-weight:bold, font-style:italic,
 // text-decoration:underline).
 TRunStyle StyleOf(pugi::xml_node_struct* Element, TRunStyle Inherited);
-// Every run of TAB, LF, CR and blank becomes one blank; the ends are kept.
+// Every run of TAB, LF, CR and blank that holds a line break (the layout of
+// the file) becomes one blank; in a run within a line the TABs stay and each
+// stretch of blanks becomes one blank. The ends are kept.
 std::u16string CollapseSpaces(std::u16string_view Text);
 
 // Reads one GAEB DA XML file. One instance serves one Load.

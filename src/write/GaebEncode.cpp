@@ -232,11 +232,38 @@ void AppendRichMarkup(std::u16string& Out, const TRichText& Paras)
         AppendParaMarkup(Out, p);
 }
 
+namespace {
+
+// A run's text as markup text that reads back alike: the reader folds blanks
+// within a line to one, so each blank after a blank (Blank: the text so far
+// ends in one) is written as a no-break space, which every viewer shows as
+// wide. TABs are written as they are; the reader keeps them.
+void AppendMarkupText(std::u16string& Out, std::u16string_view Text, bool& Blank)
+{
+    std::size_t from = 0;
+    for (std::size_t i = 0; i < Text.size(); ++i) {
+        if (Text[i] != u' ') {
+            Blank = false;
+            continue;
+        }
+        if (Blank) {
+            AppendXmlEscaped(Out, Text.substr(from, i - from));
+            Out += u'\u00A0';
+            from = i + 1;
+        }
+        Blank = true;
+    }
+    AppendXmlEscaped(Out, Text.substr(from));
+}
+
+} // namespace
+
 void AppendParaMarkup(std::u16string& Out, const TRichPara& Para)
 {
     if (Para.IsImage())
         return;
     Out += u"<p>";
+    bool blank = false;
     for (const TRun& run : Para.Runs) {
         if (run.Compl) {
             AppendComplementMarkup(Out, *run.Compl);
@@ -254,7 +281,7 @@ void AppendParaMarkup(std::u16string& Out, const TRichPara& Para)
                 Out += u"text-decoration:underline;";
             Out += u"\">";
         }
-        AppendXmlEscaped(Out, run.Text);
+        AppendMarkupText(Out, run.Text, blank);
         Out += u"</span>";
     }
     Out += u"</p>";

@@ -36,6 +36,8 @@ bool AppendRtfParaLine(std::u16string& Out, const TRichPara& Para);
 // Characters outside ASCII as \'hh (Windows-1252) or \uN? when there is no such byte.
 std::u16string RtfEscape(std::u16string_view S);
 // <p><span ...>...</span></p> per text paragraph, nothing between elements.
+// A blank that follows a blank is written as U+00A0, so that the reader, which
+// folds blanks, gives the width back; TABs are written as they are.
 std::u16string RichToMarkup(const TRichText& Paras);
 // "&", "<", ">" and '"' as references; characters XML 1.0 cannot carry
 // (control characters other than TAB, LF, CR; U+FFFE, U+FFFF) are left out.

@@ -124,9 +124,10 @@ void TP2Writer::Run(const TGaebDoc& ADoc, TGaebWriteMode AMode, const TDateTime&
     FromP2 = ADoc.FileFormat == gfP2000 && ADoc.SourceTree != nullptr;
     Ind = 0;
     Currency = ADoc.Waehrung.empty() ? u"EUR" : ADoc.Waehrung;
-    SrcGaeb = SrcPrjInfo = SrcVergabe = SrcVergabeInfo = SrcLVInfo = nullptr;
+    SrcGaeb = SrcGaebInfo = SrcPrjInfo = SrcVergabe = SrcVergabeInfo = SrcLVInfo = nullptr;
     if (FromP2) {
         SrcGaeb = ADoc.SourceTree->Child("GAEB");
+        SrcGaebInfo = Child(SrcGaeb, "GAEBInfo");
         SrcPrjInfo = Child(SrcGaeb, "PrjInfo");
         SrcVergabe = Child(SrcGaeb, "Vergabe");
         SrcVergabeInfo = Child(SrcVergabe, "VergabeInfo");
@@ -263,6 +264,19 @@ void TP2Writer::CopyNode(const TP2Node* Node)
     }
 }
 
+void TP2Writer::CopySums(const TP2Node* Node)
+{
+    if (!Node || Mode != wmSave)
+        return;
+    for (const auto& [key, value] : Node->Keys) {
+        // A sum that is not zero would be stale: without prices the LV totals nothing.
+        double sum = 0;
+        const bool zero = ParseGaebNumber(Node->Decode(value), sum) && sum == 0;
+        if (SameTextAscii(key, "USt") || (zero && InNames(key, {"Summe", "SummeBrutto"})))
+            CopyKey(*Node, key, value);
+    }
+}
+
 const TP2Node* TP2Writer::SourceNode(const TGaebItem& Item) const
 {
     return FromP2 ? Item.Source : nullptr;
@@ -313,6 +327,11 @@ std::u16string_view TP2Writer::KurztextOut(const TGaebItem& Item, std::u16string
         if (!Scratch.empty())
             return Scratch;
     }
+    return NewKurztext(Item, Scratch);
+}
+
+std::u16string_view TP2Writer::NewKurztext(const TGaebItem& Item, std::u16string& Scratch) const
+{
     // The file is Windows-1252; a short text with other characters goes as
     // RTF, whose \uN escapes keep them (the reader takes RTF short texts).
     if (!FitsCp1252(Item.Kurztext))
@@ -333,6 +352,14 @@ void TP2Writer::WriteHeader()
     WriteKey(u"ProgSystem", u"Brisolt Editor");
     WriteKey(u"ProgName", ProgramNameAndVersion());
     WriteKey(u"Zeichensatz", u"ANSI");
+    // Keys of other programs (such as "_GAEBXML") describe the LV, not the
+    // writing program, and go along.
+    if (Mode == wmSave && SrcGaebInfo) {
+        CopyKeys(SrcGaebInfo,
+            {"Version", "VersMon", "VersJahr", "Datum", "Uhrzeit", "ProgSystem", "ProgName", "Zeichensatz"});
+        for (const auto& child : SrcGaebInfo->Children)
+            CopyNode(child.get());
+    }
     EndBlock(u"GAEBInfo");
 
     BeginBlock(u"PrjInfo");
@@ -455,6 +482,8 @@ void TP2Writer::WriteLVInfo()
         WriteKey(u"Summe", FormatDecComma(Doc->Total(), 2));
         WriteKey(u"USt", FormatDecComma(Doc->UStSatz, 2));
         WriteKey(u"SummeBrutto", FormatDecComma(GrossTotal(*Doc), 2));
+    } else {
+        CopySums(SrcLVInfo);
     }
     EndBlock(u"LVInfo");
 }
@@ -485,10 +514,18 @@ void TP2Writer::WriteBereich(const TGaebItem& Item)
     std::u16string oz = FormatP2000OZ(Item, Lens);
     WriteKey(u"OZ", Mode == wmAngebot ? TrimRightBlanks(std::move(oz)) : oz);
     std::u16string scratch;
-    WriteKey(u"Bez", KurztextOut(Item, scratch));
     const TP2Node* src = SourceNode(Item);
+    // A title that the source holds only in its text block (BezTx) stays
+    // there while unchanged; a new title goes to Bez and replaces the block.
+    const bool titleInText = src && src->ValBytes("Bez").empty() && !src->ValBytes("BezTx").empty();
+    const bool keepTitleText = titleInText && Mode == wmSave && Item.KurztextUnchanged();
+    if (!keepTitleText)
+        WriteKey(u"Bez", titleInText ? NewKurztext(Item, scratch) : KurztextOut(Item, scratch));
     if (Mode == wmSave && src) {
-        CopyKeys(src, {"OZ", "Bez", "Summe"});
+        if (titleInText && !keepTitleText)
+            CopyKeys(src, {"OZ", "Bez", "BezTx", "Summe"});
+        else
+            CopyKeys(src, {"OZ", "Bez", "Summe"});
         for (const auto& child : src->Children)
             if (!InNames(child->Name, {"LVBereich", "Position", "Hinweis", "ZusText"}))
                 CopyNode(child.get());
@@ -496,6 +533,8 @@ void TP2Writer::WriteBereich(const TGaebItem& Item)
     WriteItems(Item.Children);
     if (Prices || Mode == wmAngebot)
         WriteKey(u"Summe", FormatDecComma(Item.Total(), 2));
+    else
+        CopySums(src);
     EndBlock(u"LVBereich");
 }
 

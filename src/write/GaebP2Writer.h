@@ -47,6 +47,12 @@ private:
     bool WriteLangtext(const TGaebItem& Item, std::u16string_view Key, const std::function<void()>& Before);
     // The short text to write, in Scratch: the item's raw text as read, or a new one.
     std::u16string_view KurztextOut(const TGaebItem& Item, std::u16string& Scratch) const;
+    // The short text written anew from Kurztext: a plain value, or RTF for
+    // characters that Windows-1252 lacks.
+    std::u16string_view NewKurztext(const TGaebItem& Item, std::u16string& Scratch) const;
+    // The source's "USt" of an LV without prices, and its "Summe" and
+    // "SummeBrutto" while they are zero (save only).
+    void CopySums(const TP2Node* Node);
 
     void WriteHeader();
     void WriteVergabe();
@@ -71,6 +77,7 @@ private:
     std::u16string Currency;
     std::vector<int> Lens; // the OZ breakdown written, see BreakdownFor
     const TP2Node* SrcGaeb = nullptr;
+    const TP2Node* SrcGaebInfo = nullptr;
     const TP2Node* SrcPrjInfo = nullptr;
     const TP2Node* SrcVergabe = nullptr;
     const TP2Node* SrcVergabeInfo = nullptr;

@@ -51,7 +51,7 @@ TBytes GaebFileBytes(const TGaebDoc& Doc, const std::string& FileName, TGaebWrit
     std::vector<std::u16string>* Warnings)
 {
     if (WritesXml(Doc, FileName))
-        return WriteXmlBytes(Doc, Mode, Stamp);
+        return WriteXmlBytes(Doc, Mode, Stamp, Warnings);
     return WriteP2000Bytes(Doc, Mode, Stamp, Warnings);
 }
 
@@ -60,7 +60,7 @@ void SaveGaebFile(const TGaebDoc& Doc, const std::string& FileName, TGaebWriteMo
 {
     // The whole file is built and encoded before the disk is touched.
     if (WritesXml(Doc, FileName)) {
-        WriteFileAtomic(FileName, WriteXmlBytes(Doc, Mode, Stamp));
+        WriteFileAtomic(FileName, WriteXmlBytes(Doc, Mode, Stamp, Warnings));
         return;
     }
     WriteFileAtomic(FileName, WriteP2000Bytes(Doc, Mode, Stamp, Warnings));

@@ -21,7 +21,8 @@ enum TGaebWriteMode {
 // raises EGaebError naming the file and the system's reason. The document is
 // not changed.
 // Warnings, when given, receives what the file could not hold (characters a
-// GAEB 2000 file has no code for, written as "?").
+// GAEB 2000 file has no code for, written as "?"; values longer than GAEB DA
+// XML allows, cut).
 void SaveGaebFile(const TGaebDoc& Doc, const std::string& FileName, TGaebWriteMode Mode, const TDateTime& Stamp,
     std::vector<std::u16string>* Warnings = nullptr);
 // The encoded bytes SaveGaebFile writes for that name, without touching the disk.
@@ -37,6 +38,9 @@ std::u16string WriteP2000Text(const TGaebDoc& Doc, TGaebWriteMode Mode, const TD
 // page lacks becomes "?", and Warnings (when given) learns which ones.
 TBytes WriteP2000Bytes(const TGaebDoc& Doc, TGaebWriteMode Mode, const TDateTime& Stamp,
     std::vector<std::u16string>* Warnings = nullptr);
-std::u16string WriteXmlText(const TGaebDoc& Doc, TGaebWriteMode Mode, const TDateTime& Stamp);
+// Warnings (when given) learns each value cut to the length the schema allows.
+std::u16string WriteXmlText(const TGaebDoc& Doc, TGaebWriteMode Mode, const TDateTime& Stamp,
+    std::vector<std::u16string>* Warnings = nullptr);
 // WriteXmlText encoded as UTF-8 while it is built.
-TBytes WriteXmlBytes(const TGaebDoc& Doc, TGaebWriteMode Mode, const TDateTime& Stamp);
+TBytes WriteXmlBytes(const TGaebDoc& Doc, TGaebWriteMode Mode, const TDateTime& Stamp,
+    std::vector<std::u16string>* Warnings = nullptr);

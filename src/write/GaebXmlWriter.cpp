@@ -4,6 +4,7 @@
 #include "model/NumberFormat.h"
 #include "model/Version.h"
 #include "read/GaebCodepage.h"
+#include "read/GaebXmlDom.h"
 #include "read/GaebXmlReader.h"
 #include "read/P2Node.h"
 #include "write/WriteSizeHint.h"
@@ -73,6 +74,7 @@ std::u16string SetNamespacePhase(std::u16string_view Ns, std::u16string_view Pha
 
 // The value cut to the schema's maximum length in characters (a surrogate
 // pair counts as one and is never split): a longer value fails validation.
+// Blanks the cut leaves at the end go too, as the reader trims them.
 std::u16string_view Limit(std::u16string_view Value, std::size_t MaxChars)
 {
     std::size_t chars = 0, i = 0;
@@ -82,6 +84,10 @@ std::u16string_view Limit(std::u16string_view Value, std::size_t MaxChars)
         i += pair ? 2 : 1;
         ++chars;
     }
+    if (i == Value.size())
+        return Value;
+    while (i > 0 && Value[i - 1] <= u' ')
+        --i;
     return Value.substr(0, i);
 }
 
@@ -94,10 +100,16 @@ std::u16string AttrText(pugi::xml_node Node, const char* Name)
 // 3.3 agree on them). Clients' award software validates incoming files, so an
 // element the phase has no place for is left out and a required one is added.
 // Unit and total prices of a priced LV are kept in every phase.
-TXmlPhaseRules RulesFor(std::u16string_view Phase)
+TXmlPhaseRules RulesFor(std::u16string_view Phase, TGaebWriteMode Mode)
 {
     TXmlPhaseRules r;
-    if (Phase == u"83") {
+    if (Phase == u"84" && Mode == wmSave) {
+        // An opened bid saved as it is keeps what it holds: the lean bid is
+        // the bid export's. The schema's required labels are not added.
+        r.PrjCur = false;
+        r.LabelsRequired = false;
+        r.CtgyTotalsRequired = true;
+    } else if (Phase == u"83") {
         r.Ctr = false;
         r.BoQTotals = false;
         r.CtgyTotals = false;
@@ -121,17 +133,94 @@ TXmlPhaseRules RulesFor(std::u16string_view Phase)
     return r;
 }
 
+std::u16string CutWarning(std::u16string_view Field, std::size_t MaxChars, std::u16string_view Cut,
+    std::u16string_view Value)
+{
+    return std::u16string(Field) + u": GAEB DA XML erlaubt höchstens " + IntText(static_cast<int>(MaxChars)) +
+           u" Zeichen; geschrieben wurde \u201E" + std::u16string(Cut) + u"\u201C statt \u201E" +
+           std::u16string(Value) + u"\u201C.";
+}
+
+// Positions a warning names one by one; the rest are counted.
+constexpr std::size_t kListedPositions = 10;
+// Units told one by one; the cuts of any further units are counted together.
+constexpr std::size_t kListedUnits = 50;
+
 } // namespace
 
-std::u16string TXmlWriter::Execute(const TGaebDoc& ADoc, TGaebWriteMode AMode, const TDateTime& AStamp)
+bool TXmlWriter::SourceHolds(std::initializer_list<std::string_view> Path, std::u16string_view Value) const
 {
+    // A bid is read by the client's software, which validates it: it gets the cut.
+    if (Mode != wmSave || !FromXml || !Doc->XmlDoc || Value.empty())
+        return false;
+    pugi::xml_node_struct* node = RootElement(*Doc->XmlDoc);
+    const std::string_view* last = Path.end() - 1;
+    for (const std::string_view* name = Path.begin(); name != last; ++name)
+        node = FindChild(node, *name);
+    return node && ChildText(node, *last) == Value;
+}
+
+std::u16string_view TXmlWriter::Fit(std::u16string_view Value, std::size_t MaxChars, std::u16string_view Field,
+    bool AsInSource)
+{
+    // A value the source file held so is given back whole: the save makes
+    // the file no less valid than it was, and loses nothing.
+    if (AsInSource)
+        return Value;
+    const std::u16string_view cut = Limit(Value, MaxChars);
+    if (Warnings && cut.size() < Value.size())
+        Warnings->push_back(CutWarning(Field, MaxChars, cut, Value));
+    return cut;
+}
+
+std::u16string_view TXmlWriter::FitUnit(const TGaebItem& Item)
+{
+    if (Mode == wmSave && FromXml && Item.XmlSource && ChildText(Item.XmlSource, "QU") == Item.ME)
+        return Item.ME;
+    const std::u16string_view cut = Limit(Item.ME, kUnitChars);
+    if (Warnings && cut.size() < Item.ME.size()) {
+        // One unit such as "Psch." stands in many positions: one warning each unit.
+        auto it = std::find_if(FUnitCuts.begin(), FUnitCuts.end(), [&](const auto& u) { return u.first == Item.ME; });
+        if (it != FUnitCuts.end())
+            it->second.push_back(Item.OZ);
+        else if (FUnitCuts.size() < kListedUnits)
+            FUnitCuts.push_back({Item.ME, {Item.OZ}});
+        else
+            ++FMoreUnitCuts;
+    }
+    return cut;
+}
+
+void TXmlWriter::WarnUnitCuts()
+{
+    for (const auto& [unit, ozs] : FUnitCuts) {
+        std::u16string field = ozs.size() == 1 ? u"Einheit der Position " : u"Einheit der Positionen ";
+        for (std::size_t i = 0; i < ozs.size() && i < kListedPositions; ++i)
+            field += (i > 0 ? u", " : u"") + ozs[i];
+        if (ozs.size() > kListedPositions)
+            field += u" und " + IntText(static_cast<int>(ozs.size() - kListedPositions)) + u" weiteren";
+        Warnings->push_back(CutWarning(field, kUnitChars, Limit(unit, kUnitChars), unit));
+    }
+    if (FMoreUnitCuts > 0)
+        Warnings->push_back(u"Einheiten von " + IntText(static_cast<int>(FMoreUnitCuts)) +
+                            u" weiteren Positionen: GAEB DA XML erlaubt höchstens 4 Zeichen; sie wurden gekürzt.");
+    FUnitCuts.clear();
+    FMoreUnitCuts = 0;
+}
+
+std::u16string TXmlWriter::Execute(const TGaebDoc& ADoc, TGaebWriteMode AMode, const TDateTime& AStamp,
+    std::vector<std::u16string>* AWarnings)
+{
+    Warnings = AWarnings;
     FText.Keep(EstimateWrittenSize(ADoc));
     Run(ADoc, AMode, AStamp);
     return std::move(SB);
 }
 
-TBytes TXmlWriter::ExecuteUtf8(const TGaebDoc& ADoc, TGaebWriteMode AMode, const TDateTime& AStamp)
+TBytes TXmlWriter::ExecuteUtf8(const TGaebDoc& ADoc, TGaebWriteMode AMode, const TDateTime& AStamp,
+    std::vector<std::u16string>* AWarnings)
 {
+    Warnings = AWarnings;
     Out.clear();
     Out.reserve(EstimateWrittenSize(ADoc));
     FText.Encode([this](std::u16string_view Piece) { AppendU16AsUtf8(Out, Piece); });
@@ -184,16 +273,20 @@ void TXmlWriter::Run(const TGaebDoc& ADoc, TGaebWriteMode AMode, const TDateTime
     Namespace = SetNamespacePhase(ns, Phase);
     if (!NamespaceVersion(Namespace, Version))
         Version = u"3.2";
-    Rules = RulesFor(Phase);
+    Rules = RulesFor(Phase, AMode);
     Lens = BreakdownFor(ADoc);
 
     Emit(u"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n");
     Emit(u"<GAEB xmlns=\"");
     EmitEscaped(Namespace);
     Emit(u"\">");
+    FUnitCuts.clear();
+    FMoreUnitCuts = 0;
     WriteHeader();
     WriteAward();
     Emit(u"</GAEB>\r\n");
+    if (Warnings)
+        WarnUnitCuts();
 }
 
 void TXmlWriter::EmitElem(std::u16string_view Name, std::u16string_view Value)
@@ -303,9 +396,12 @@ void TXmlWriter::WriteHeader()
     Emit(u"</GAEBInfo>");
 
     Emit(u"<PrjInfo>");
-    EmitElem(u"NamePrj", Limit(Doc->PrjName.empty() ? Doc->PrjBez : Doc->PrjName, 60));
+    // A project without a name goes under its description, which LblPrj keeps whole.
+    EmitElem(u"NamePrj", Doc->PrjName.empty() ? Limit(Doc->PrjBez, 60)
+                                               : Fit(Doc->PrjName, 60, u"Projektname",
+                                                     SourceHolds({"PrjInfo", "NamePrj"}, Doc->PrjName)));
     if (!Doc->PrjBez.empty())
-        EmitElem(u"LblPrj", Limit(Doc->PrjBez, 100));
+        EmitElem(u"LblPrj", Fit(Doc->PrjBez, 100, u"Projektbezeichnung", SourceHolds({"PrjInfo", "LblPrj"}, Doc->PrjBez)));
     if (Rules.PrjCur) {
         EmitElem(u"Cur", Currency);
         if (SameTextAscii(Currency, u"EUR"))
@@ -332,18 +428,19 @@ void TXmlWriter::WriteAward()
             if (!Doc->AGAdresse.empty()) {
                 Emit(u"<Address>");
                 for (std::size_t i = 0; i < Doc->AGAdresse.size() && i < 4; ++i)
-                    EmitElem(u"Name" + IntText(static_cast<int>(i) + 1), Limit(Doc->AGAdresse[i], 40));
+                    EmitElem(u"Name" + IntText(static_cast<int>(i) + 1),
+                        Fit(Doc->AGAdresse[i], 40, u"Adresse des Auftraggebers, Zeile " + IntText(static_cast<int>(i) + 1)));
                 // Street, postcode and town are required. The address lines
                 // carry them already; a fifth and sixth line go there, so that
                 // the reader gives back all six lines.
                 const auto& lines = Doc->AGAdresse;
-                EmitElem(u"Street", lines.size() > 4 ? Limit(lines[4], 40) : u"");
+                EmitElem(u"Street", lines.size() > 4 ? Fit(lines[4], 40, u"Adresse des Auftraggebers, Zeile 5") : u"");
                 EmitElem(u"PCode", u"");
-                EmitElem(u"City", lines.size() > 5 ? Limit(lines[5], 40) : u"");
+                EmitElem(u"City", lines.size() > 5 ? Fit(lines[5], 40, u"Adresse des Auftraggebers, Zeile 6") : u"");
                 Emit(u"</Address>");
             }
             if (!Doc->VergNr.empty())
-                EmitElem(u"AwardNo", Limit(Doc->VergNr, 60));
+                EmitElem(u"AwardNo", Fit(Doc->VergNr, 60, u"Vergabenummer"));
             Emit(u"</OWN>");
         }
     }
@@ -352,12 +449,12 @@ void TXmlWriter::WriteAward()
     if (Rules.Ctr && (Mode == wmAngebot || bieter)) {
         // Name1, Street, PCode and City are required in an address.
         Emit(u"<CTR><Address>");
-        EmitElem(u"Name1", Limit(Doc->BieterName1, 40));
+        EmitElem(u"Name1", Fit(Doc->BieterName1, 40, u"Bieter, Name 1"));
         if (!Doc->BieterName2.empty())
-            EmitElem(u"Name2", Limit(Doc->BieterName2, 40));
-        EmitElem(u"Street", Limit(Doc->BieterStrasse, 40));
-        EmitElem(u"PCode", Limit(Doc->BieterPLZ, 20));
-        EmitElem(u"City", Limit(Doc->BieterOrt, 40));
+            EmitElem(u"Name2", Fit(Doc->BieterName2, 40, u"Bieter, Name 2"));
+        EmitElem(u"Street", Fit(Doc->BieterStrasse, 40, u"Bieter, Straße"));
+        EmitElem(u"PCode", Fit(Doc->BieterPLZ, 20, u"Bieter, PLZ"));
+        EmitElem(u"City", Fit(Doc->BieterOrt, 40, u"Bieter, Ort"));
         Emit(u"</Address></CTR>");
     }
 
@@ -384,11 +481,15 @@ void TXmlWriter::WriteAward()
 void TXmlWriter::WriteBoQInfo()
 {
     Emit(u"<BoQInfo>");
-    EmitElem(u"Name", Limit(Doc->LVName, 20));
+    EmitElem(u"Name", Fit(Doc->LVName, 20, u"Name des LV", SourceHolds({"Award", "BoQ", "BoQInfo", "Name"}, Doc->LVName)));
     if (Rules.BoQLabels) {
-        EmitElem(u"LblBoQ", Limit(Doc->LVBez, 60));
-        EmitElem(u"Date", XmlDate(Doc->LVDatum, Stamp));
-        EmitElem(u"OutlCompl", u"AllTxt");
+        if (Rules.LabelsRequired || !Doc->LVBez.empty())
+            EmitElem(u"LblBoQ", Fit(Doc->LVBez, 60, u"Bezeichnung des LV",
+                                    SourceHolds({"Award", "BoQ", "BoQInfo", "LblBoQ"}, Doc->LVBez)));
+        if (Rules.LabelsRequired || !Doc->LVDatum.empty())
+            EmitElem(u"Date", XmlDate(Doc->LVDatum, Stamp));
+        if (Rules.LabelsRequired)
+            EmitElem(u"OutlCompl", u"AllTxt");
     }
     const std::vector<int>& lens = Lens;
     for (std::size_t i = 0; i < lens.size(); ++i) {
@@ -468,7 +569,7 @@ void TXmlWriter::WriteCtgy(const TGaebItem& Item)
     if (Rules.CtgyLabel) {
         if (FromXml && Item.KurztextUnchanged() && HasXmlKurztextRaw(Item)) {
             EmitRaw(Item, XmlKurztextRaw, AppendXmlKurztextRawUtf8);
-        } else {
+        } else if (Rules.LabelsRequired || !Item.Kurztext.empty()) {
             Emit(u"<LblTx><p><span>");
             EmitEscaped(Item.Kurztext);
             Emit(u"</span></p></LblTx>");
@@ -531,13 +632,19 @@ void TXmlWriter::WriteItem(const TGaebItem& Item)
     if (Item.HasMenge && (Rules.ItemMarks || !Item.Excluded))
         EmitElem(u"Qty", FormatDecPoint(Item.Menge, 3));
     if (Rules.QU && (!Item.ME.empty() || Rules.QURequired))
-        EmitElem(u"QU", Limit(Item.ME, 4));
+        EmitElem(u"QU", FitUnit(Item));
 
     // Prices stand before the description in every schema that has them.
     if (Item.HasEP)
         EmitElem(u"UP", FormatDecPoint(Item.EP, PriceDecimals(Item.EP)));
+    // In a save, a total price the file gave stands while quantity and unit
+    // price are as read (editing either drops it): it may hold a discount. An
+    // excluded position keeps it only where its mark is written too. A bid
+    // gives the totals it sums.
     double total = 0;
-    if (!Item.Excluded && Item.PosTotal(total))
+    if (Mode == wmSave && Item.HasGP && (!Item.Excluded || Rules.ItemMarks))
+        EmitElem(u"IT", FormatDecPoint(Item.GP, 2));
+    else if (!Item.Excluded && Item.PosTotal(total))
         EmitElem(u"IT", FormatDecPoint(total, 2));
 
     if (Mode == wmSave && Rules.Texts)
@@ -559,14 +666,16 @@ void TXmlWriter::WriteRemark(const TGaebItem& Item)
     FText.FlushSome();
 }
 
-std::u16string WriteXmlText(const TGaebDoc& Doc, TGaebWriteMode Mode, const TDateTime& Stamp)
+std::u16string WriteXmlText(const TGaebDoc& Doc, TGaebWriteMode Mode, const TDateTime& Stamp,
+    std::vector<std::u16string>* Warnings)
 {
     TXmlWriter writer;
-    return writer.Execute(Doc, Mode, Stamp);
+    return writer.Execute(Doc, Mode, Stamp, Warnings);
 }
 
-TBytes WriteXmlBytes(const TGaebDoc& Doc, TGaebWriteMode Mode, const TDateTime& Stamp)
+TBytes WriteXmlBytes(const TGaebDoc& Doc, TGaebWriteMode Mode, const TDateTime& Stamp,
+    std::vector<std::u16string>* Warnings)
 {
     TXmlWriter writer;
-    return writer.ExecuteUtf8(Doc, Mode, Stamp);
+    return writer.ExecuteUtf8(Doc, Mode, Stamp, Warnings);
 }

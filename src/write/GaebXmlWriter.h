@@ -8,8 +8,11 @@
 #include "write/GaebWriter.h"
 #include "write/WriterText.h"
 
+#include <initializer_list>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 // What the schema of one exchange phase has a place for.
 struct TXmlPhaseRules {
@@ -18,6 +21,7 @@ struct TXmlPhaseRules {
     bool Ctr = true;        // Award/CTR
     bool AddText = true;    // Award/AddText
     bool BoQLabels = true;  // BoQInfo/LblBoQ (required), Date, OutlCompl (required)
+    bool LabelsRequired = true; // LblBoQ, Date, OutlCompl and LblTx even when empty
     bool BoQTotals = true;  // BoQInfo/Totals
     bool CtgyLabel = true;  // BoQCtgy/LblTx (required)
     bool CtgyTotals = true; // BoQCtgy/Totals
@@ -31,11 +35,14 @@ struct TXmlPhaseRules {
 class TXmlWriter {
 public:
     // The file text: the XML declaration, CR LF, the root element on one line,
-    // CR LF, dated AStamp. The document is not changed.
-    std::u16string Execute(const TGaebDoc& ADoc, TGaebWriteMode AMode, const TDateTime& AStamp);
+    // CR LF, dated AStamp. The document is not changed. AWarnings, when
+    // given, learns every value cut to the length the schema allows.
+    std::u16string Execute(const TGaebDoc& ADoc, TGaebWriteMode AMode, const TDateTime& AStamp,
+        std::vector<std::u16string>* AWarnings = nullptr);
     // The same text as UTF-8, encoded piece by piece as it is built, so that
     // the text of a large file is never held twice.
-    TBytes ExecuteUtf8(const TGaebDoc& ADoc, TGaebWriteMode AMode, const TDateTime& AStamp);
+    TBytes ExecuteUtf8(const TGaebDoc& ADoc, TGaebWriteMode AMode, const TDateTime& AStamp,
+        std::vector<std::u16string>* AWarnings = nullptr);
 
 private:
     void Run(const TGaebDoc& ADoc, TGaebWriteMode AMode, const TDateTime& AStamp);
@@ -47,6 +54,19 @@ private:
     void EmitEscaped(std::u16string_view Text);
     void EmitElem(std::u16string_view Name, std::u16string_view Value);
     std::u16string NewId(char16_t Prefix);
+    // Value cut to the schema's MaxChars characters; a cut goes on the
+    // warnings with Field (what and where) and the whole value.
+    // AsInSource: the value stands so in the file the document was read
+    // from; it is written whole.
+    std::u16string_view Fit(std::u16string_view Value, std::size_t MaxChars, std::u16string_view Field,
+        bool AsInSource = false);
+    // The source's element at Path (from the root, local names) holds Value.
+    bool SourceHolds(std::initializer_list<std::string_view> Path, std::u16string_view Value) const;
+    // The unit (QU) cut to its 4 characters unless the source held it so; the positions of each cut unit
+    // are gathered and named by WarnUnitCuts in one warning.
+    std::u16string_view FitUnit(const TGaebItem& Item);
+    void WarnUnitCuts();
+    static constexpr std::size_t kUnitChars = 4;
     // Long and short text; Required for remarks, else left out when both are
     // empty. DetailTxt is the stored markup of an unchanged text, else the paragraphs.
     void EmitDescription(const TGaebItem& Item, bool Required);
@@ -84,4 +104,7 @@ private:
     std::u16string Version;   // schema version taken from the namespace
     TXmlPhaseRules Rules;
     std::vector<int> Lens;    // the OZ breakdown written, see BreakdownFor
+    std::vector<std::u16string>* Warnings = nullptr; // values cut to the schema's lengths
+    std::vector<std::pair<std::u16string, std::vector<std::u16string>>> FUnitCuts; // unit, OZs of its positions
+    std::size_t FMoreUnitCuts = 0; // positions whose unit was cut beyond the units told one by one
 };

@@ -213,6 +213,20 @@ TEST_F(EditorCommands, PdfDialogAndViewer)
     EXPECT_EQ(Host.Opened.size(), 1u);
 }
 
+TEST_F(EditorCommands, PdfOfAPricedLvEndsWithVatAndGrossAtTheEditorsRate)
+{
+    Open(Tender);
+    Editor.GridEditingDone(lcEP, RowOfOZ(u"01.01.0010"), u"10");
+    Editor.UStChange(u"7");
+    ASSERT_EQ(Editor.View().lblUSt, U("% = 315,00 €")); // 450 m² at 10,00: 4.500,00 net
+    Host.AnswerFile(Dir + "/LV");
+    Editor.CmdPdf();
+    const std::string text = InflatedPdfStreams(ReadWholeFile(Dir + "/LV.pdf"));
+    for (const char* shown : {"(Gesamtsumme netto) Tj", "(4.500,00) Tj", "(zzgl. USt 7 %) Tj", "(315,00) Tj",
+             "(Gesamtsumme brutto) Tj", "(4.815,00) Tj"})
+        EXPECT_NE(text.find(shown), std::string::npos) << shown;
+}
+
 TEST_F(EditorCommands, UnsavedChangesQuestion)
 {
     Open(Tender);
@@ -430,6 +444,19 @@ TEST_F(EditorCommands, PdfWithAPictureTooLargeSaysSo)
     EXPECT_TRUE(Host.Messages[0].Text.starts_with(U("Das PDF wurde erstellt, aber nicht alles konnte gedruckt werden:\r\n")));
     EXPECT_NE(Host.Messages[0].Text.find(U("zu groß")), std::u16string::npos);
     EXPECT_EQ(Host.Opened.size(), 1u);
+}
+
+TEST_F(EditorCommands, SaveNamesValuesCutToTheLengthsOfGaebDaXml)
+{
+    auto doc = LoadGaebFile(Tender);
+    doc->LVName = U("Rohbau Kindertagesstätte");
+    Editor.SetDocument(std::move(doc), Tender);
+    ASSERT_TRUE(Editor.SaveTo(Dir + "/LV.X83"));
+    ASSERT_EQ(Host.Messages.size(), 1u) << Messages();
+    EXPECT_EQ(Host.Messages[0].Type, TDlgType::Warning);
+    EXPECT_EQ(Host.Messages[0].Text, U("Die Datei wurde gespeichert, aber nicht alles ließ sich darin schreiben:\r\n"
+                                       "Name des LV: GAEB DA XML erlaubt höchstens 20 Zeichen; geschrieben wurde "
+                                       "„Rohbau Kindertagesst“ statt „Rohbau Kindertagesstätte“."));
 }
 
 TEST_F(EditorCommands, SaveNamesWhatGaeb2000CannotHold)

@@ -7,13 +7,6 @@ namespace {
 class EditorEditing : public EditorFixture {
 protected:
     void SetUp() override { Editor.SetDocument(SmallLv(), "/tmp/Rohbau.P83"); }
-    std::vector<std::u16string> OZs() const
-    {
-        std::vector<std::u16string> out;
-        for (int r = 0; r < Editor.RowCount(); ++r)
-            out.push_back(Editor.RowItem(r)->OZ);
-        return out;
-    }
 };
 
 } // namespace

@@ -27,6 +27,14 @@ int EditorFixture::RowOfOZ(std::u16string_view OZ) const
     return -1;
 }
 
+std::vector<std::u16string> EditorFixture::OZs() const
+{
+    std::vector<std::u16string> out;
+    for (int r = 0; r < Editor.RowCount(); ++r)
+        out.push_back(Editor.RowItem(r)->OZ);
+    return out;
+}
+
 std::unique_ptr<TGaebDoc> SmallLv(bool WithVorbemerkungen)
 {
     auto doc = std::make_unique<TGaebDoc>();

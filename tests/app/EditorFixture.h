@@ -28,6 +28,8 @@ protected:
     int RowOfOZ(std::u16string_view OZ) const;
     TGaebItem* ItemOfOZ(std::u16string_view OZ) const { return Editor.RowItem(RowOfOZ(OZ)); }
     void Select(std::u16string_view OZ) { Editor.GridSelectCell(1, RowOfOZ(OZ)); }
+    // The OZ of every row, in row order.
+    std::vector<std::u16string> OZs() const;
 };
 
 // A small LV built in code: Lens 2.2.4; range 01 with range 01.01 holding

@@ -16,13 +16,6 @@ protected:
     void SetUp() override { Editor.SetDocument(SmallLv(), Dir + "/a.P83"); }
     int P1() const { return RowOfOZ(u"01.01.0010"); }
     TGaebItem& Item1() const { return *ItemOfOZ(u"01.01.0010"); }
-    std::vector<std::u16string> OZs() const
-    {
-        std::vector<std::u16string> out;
-        for (int r = 0; r < Editor.RowCount(); ++r)
-            out.push_back(Editor.RowItem(r)->OZ);
-        return out;
-    }
 };
 
 } // namespace

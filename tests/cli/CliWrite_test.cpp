@@ -1,5 +1,6 @@
 #include "CliRun.h"
 
+#include "model/FileSystem.h"
 #include "model/GaebError.h"
 #include "read/GaebReader.h"
 #include "support/TestSupport.h"
@@ -402,6 +403,38 @@ TEST_F(CliWrite, PdfWithAndWithoutForm)
     EXPECT_EQ(r.Err.rfind("Das PDF konnte nicht erstellt werden:\n", 0), 0u) << r.Err;
 }
 
+// A priced LV's PDF ends with VAT and gross total at the rate its file names,
+// else at 19 %: this program's DA XML bids name none.
+TEST_F(CliWrite, PdfOfAPricedLvTakesTheVatRateOfTheFile)
+{
+    const std::string p84 = Dir + "/Angebot.P84", x84 = Dir + "/Angebot.X84";
+    for (const std::string& bid : {p84, x84})
+        ASSERT_EQ(RunCli({"bid", kSample, bid, "--prices", kPrices, "--bidder", kBidder}).ExitCode, 0);
+    std::string text = ReadTextFile(p84);
+    const std::size_t rate = text.find("[USt]19,00[end]");
+    ASSERT_NE(rate, std::string::npos);
+    text.replace(rate, 15, "[USt]7,00[end]");
+    WriteWholeFile(p84, text);
+    struct TCase {
+        std::string Bid;
+        std::vector<std::string> Shown;
+    };
+    const std::vector<TCase> cases = {
+        {p84, {"(zzgl. USt 7 %) Tj", "(4.427,25) Tj", "(Gesamtsumme brutto) Tj", "(67.673,63) Tj"}},
+        {x84, {"(zzgl. USt 19 %) Tj", "(12.016,81) Tj", "(Gesamtsumme brutto) Tj", "(75.263,19) Tj"}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Bid);
+        const std::string pdf = c.Bid + ".pdf";
+        TCliResult r = RunCli({"pdf", c.Bid, pdf});
+        ASSERT_EQ(r.ExitCode, 0) << r.Err;
+        const std::string content = InflatedPdfStreams(ReadTextFile(pdf));
+        EXPECT_NE(content.find("(Gesamtsumme netto) Tj"), std::string::npos);
+        for (const std::string& shown : c.Shown)
+            EXPECT_NE(content.find(shown), std::string::npos) << shown;
+    }
+}
+
 // A single huge value (a 20 MB short text, long text, key or ordinal number)
 // is loaded and saved in both formats within ten times its size: texts are
 // kept once in the model, raw texts are written from the block tree, and the
@@ -474,4 +507,18 @@ TEST_F(CliWrite, ConvertToGaeb2000NamesCharactersItCannotHold)
     EXPECT_NE(r.Err.find("Warnung: Zeichen, die eine GAEB-2000-Datei nicht darstellen kann, stehen in ihr als "
                          "\xE2\x80\x9E?\xE2\x80\x9C: \xE2\x80\x9E\xC5\x81\xE2\x80\x9C, \xE2\x80\x9E\xC5\xBA\xE2\x80\x9C."),
         std::string::npos) << r.Err;
+}
+
+TEST_F(CliWrite, ConvertToXmlNamesValuesCutToTheSchemasLengths)
+{
+    const std::string p83 = Write("LV.P83", "#begin[GAEB]\r\n#begin[Vergabe]\r\n[DP]83[end]\r\n#begin[LV]\r\n"
+                                            "#begin[LVInfo]\r\n[Name]Neubau Kindergarten Nord[end]\r\n#end[LVInfo]\r\n"
+                                            "#begin[Position]\r\n[OZ]10[end]\r\n[ME]Psch.[end]\r\n#end[Position]\r\n"
+                                            "#end[LV]\r\n#end[Vergabe]\r\n#end[GAEB]\r\n");
+    TCliResult r = RunCli({"convert", p83, Dir + "/LV.X83"});
+    ASSERT_EQ(r.ExitCode, 0) << r.Err;
+    EXPECT_EQ(r.Err, "Warnung: Name des LV: GAEB DA XML erlaubt h\u00F6chstens 20 Zeichen; geschrieben wurde "
+                     "\u201ENeubau Kindergarten\u201C statt \u201ENeubau Kindergarten Nord\u201C.\n"
+                     "Warnung: Einheit der Position 10: GAEB DA XML erlaubt h\u00F6chstens 4 Zeichen; geschrieben "
+                     "wurde \u201EPsch\u201C statt \u201EPsch.\u201C.\n");
 }

@@ -57,7 +57,7 @@ struct TReportFileFixture : ::testing::Test {
     std::string Write(const TGaebDoc& D, bool Formular, std::string& Text)
     {
         const std::string file = Dir + "/report.pdf";
-        CreateLvPdf(D, file, u"tender.P83", Formular, reporttest::ReportStamp);
+        CreateLvPdf(D, file, u"tender.P83", Formular, 19, reporttest::ReportStamp);
         std::string out;
         EXPECT_EQ(RunCommand("qpdf --check '" + file + "' 2>&1", out), 0) << out;
         EXPECT_NE(out.find("No syntax or stream encoding errors found"), std::string::npos) << out;
@@ -150,7 +150,7 @@ TEST_F(ReportFile, UnpricedTenderIsABidForm)
     EXPECT_EQ(std::vector<std::string>(order.end() - 8, order.end()), tail);
 }
 
-TEST_F(ReportFile, PricedLvHasNoFormAndEndsWithNetTotal)
+TEST_F(ReportFile, PricedLvHasNoFormAndEndsWithGrossTotal)
 {
     auto d = SampleTender();
     int i = 0;
@@ -168,9 +168,10 @@ TEST_F(ReportFile, PricedLvHasNoFormAndEndsWithNetTotal)
     const std::string pdf = Write(*d, true, text);
     EXPECT_EQ(pdf.find("/AcroForm"), std::string::npos);
     EXPECT_EQ(pdf.find("/Annot"), std::string::npos);
-    ExpectContains(text, {"1.001,50", "120.680,75", "Gesamtsumme netto", "Summe 01 Erdarbeiten",
-                             S8(FormatMoney(d->Total()))});
-    EXPECT_EQ(text.find("brutto"), std::string::npos);
+    const double vat = RoundPosTotal(d->Total() * 19 / 100);
+    ExpectContains(text, {"1.001,50", "120.680,75", "Summe 01 Erdarbeiten", "Gesamtsumme netto",
+                             S8(FormatMoney(d->Total())), "zzgl. USt 19 %", S8(FormatMoney(vat)),
+                             "Gesamtsumme brutto", S8(FormatMoney(d->Total() + vat))});
     EXPECT_EQ(text.find("Ort, Datum"), std::string::npos);
 }
 
@@ -270,7 +271,7 @@ TEST_F(ReportFile, PictureAboveThePixelLimitIsAPlaceholderAndAWarning)
     p->Langtext.Edit().push_back(ImagePara(MakeGrayPng(40, 30)));
     const std::string file = Dir + "/report.pdf";
     std::vector<std::u16string> warnings = {u"aus dem Laden"};
-    CreateLvPdf(*d, file, u"tender.P83", true, reporttest::ReportStamp, &warnings);
+    CreateLvPdf(*d, file, u"tender.P83", true, 19, reporttest::ReportStamp, &warnings);
     ASSERT_EQ(warnings.size(), 2u) << "appended to what the caller had";
     EXPECT_EQ(S8(warnings[1]).rfind("Position 02.0010: Ein Bild mit 7072 × 7071 Pixeln ist zu groß", 0), 0u);
     std::string out, text;
@@ -287,7 +288,7 @@ TEST_F(ReportFile, UnwritableTargetRaisesAndLeavesNoFile)
 {
     TGaebDoc d;
     const std::string file = Dir + "/missing/report.pdf";
-    EXPECT_THROW(CreateLvPdf(d, file, u"x.P83", true, reporttest::ReportStamp), EGaebError);
+    EXPECT_THROW(CreateLvPdf(d, file, u"x.P83", true, 19, reporttest::ReportStamp), EGaebError);
     EXPECT_FALSE(FileExists(file));
 }
 
@@ -298,12 +299,12 @@ TEST(ReportSave, ReplacesTheFileInOneStepKeepingItsPermissions)
     const std::string file = dir + "/LV.pdf";
     WriteWholeFile(file, "alt");
     std::filesystem::permissions(file, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
-    CreateLvPdf(d, file, u"x.P83", false, reporttest::ReportStamp);
+    CreateLvPdf(d, file, u"x.P83", false, 19, reporttest::ReportStamp);
     EXPECT_EQ(ReadWholeFile(file).substr(0, 8), "%PDF-1.4");
     EXPECT_EQ(std::filesystem::status(file).permissions(),
         std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     ASSERT_EQ(::mkfifo((dir + "/pipe").c_str(), 0644), 0);
-    EXPECT_THROW(CreateLvPdf(d, dir + "/pipe", u"x.P83", false, reporttest::ReportStamp), EGaebError);
+    EXPECT_THROW(CreateLvPdf(d, dir + "/pipe", u"x.P83", false, 19, reporttest::ReportStamp), EGaebError);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), std::filesystem::directory_iterator()), 2);
     std::filesystem::remove_all(dir);
 }

@@ -289,23 +289,66 @@ TEST_F(ReportPagination, BlockHigherThanAPageBreaksLineByLine)
     }
 }
 
-TEST_F(ReportPagination, HeadingKeepsSixtyPointsBelowIt)
+// A heading waits for the block after it and is placed with it: it keeps
+// with that block's first lines and leaves 60 points below itself.
+TEST_F(ReportPagination, HeadingKeepsWithTheFirstLinesOfWhatFollows)
 {
-    R.Y = ContentLimit - 70;
-    R.AddHeading(u"01", u"Erdarbeiten", 10.5f);
-    ASSERT_EQ(R.Journal.size(), 1u);
-    const TPlacedLine& h = R.Journal[0];
-    EXPECT_EQ(h.Line.Kind, lkHead);
-    EXPECT_EQ(h.Page, 1);
-    EXPECT_FLOAT_EQ(h.Line.H, 1.28f * 10.5f + 5);
-    EXPECT_EQ(S8(h.Line.OZ), "01");
-    EXPECT_TRUE(h.Line.Segs[0].Style.Has(rsBold));
-    EXPECT_FLOAT_EQ(R.Y, 78 + h.Line.H + 7);
+    const float head = 1.28f * 10.5f + 5; // one heading line: 18.44
+    struct TCase {
+        const char* Name;
+        float Room;       // left on the page before the heading
+        int Headings;     // stacked headings (a range and its first sub-range)
+        TLines Following; // the block placed after them
+        int Page;         // where the headings and the block's first line land
+    };
+    const std::vector<TCase> cases = {
+        {"room for heading and two lines", 90, 1, TextBlock(2, 12), 0},
+        {"less than 60 points below the heading", 70, 1, TextBlock(1, 12), 1},
+        // The block moves whole (less than 30 % of the page left): the heading goes with it.
+        {"block moved to the next page", 150, 1, TextBlock(3, 100), 1},
+        // Higher than a page, so not moved whole; 60 points would be left below
+        // the heading, but the block's first two lines need 100.
+        {"first two lines do not fit", 100, 1, TextBlock(16, 50), 1},
+        {"text line kept with its quantity line", 105, 1,
+            Block({{lkText, 11.52f}, {lkText, 11.52f}, {lkQty, 19.52f}}), 0},
+        {"two headings and the first lines", 120, 2, TextBlock(30, 30), 0},
+        {"two headings without room for the lines", 110, 2, TextBlock(30, 30), 1},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        R.Journal.clear();
+        R.NewPage();
+        const int first = R.Pdf->PageCount() - 1;
+        R.Y = ContentLimit - c.Room;
+        for (int h = 0; h < c.Headings; ++h)
+            R.AddHeading(u"0" + std::u16string(1, static_cast<char16_t>(u'1' + h)), u"Erdarbeiten", 10.5f);
+        EXPECT_TRUE(R.Journal.empty()) << "a heading waits for what follows it";
+        R.PlaceBlock(c.Following, false);
+        // Each heading: its line, then 7 points of space.
+        ASSERT_GE(R.Journal.size(), static_cast<std::size_t>(2 * c.Headings + 1));
+        const float top = c.Page == 0 ? ContentLimit - c.Room : ContentTop;
+        for (int h = 0; h < c.Headings; ++h) {
+            const TPlacedLine& l = R.Journal[static_cast<std::size_t>(2 * h)];
+            EXPECT_EQ(l.Line.Kind, lkHead);
+            EXPECT_TRUE(l.Line.Segs[0].Style.Has(rsBold));
+            EXPECT_EQ(l.Page, first + c.Page);
+            EXPECT_NEAR(l.Y, top + static_cast<float>(h) * (head + 7), 0.001);
+        }
+        const TPlacedLine& body = R.Journal[static_cast<std::size_t>(2 * c.Headings)];
+        EXPECT_EQ(body.Line.Kind, c.Following[0].Kind);
+        EXPECT_EQ(body.Page, first + c.Page);
+        EXPECT_NEAR(body.Y, top + static_cast<float>(c.Headings) * (head + 7), 0.001);
+    }
+}
 
-    R.Journal.clear();
-    R.Y = ContentLimit - 90;
-    R.AddHeading(u"02", u"Beton", 10.5f);
-    EXPECT_EQ(R.Journal[0].Page, 1); // enough room: same page
+TEST_F(ReportPagination, HeadingOfAnEmptyRemarkIsStillPlaced)
+{
+    R.AddHeading(u"01", u"Hinweise", 10.5f);
+    R.PlaceBlock(TLines{}, false);
+    ASSERT_EQ(R.Journal.size(), 2u);
+    EXPECT_EQ(R.Journal[0].Line.Kind, lkHead);
+    EXPECT_EQ(S8(R.Journal[0].Line.OZ), "01");
+    EXPECT_FLOAT_EQ(R.Y, 78 + 1.28f * 10.5f + 5 + 7);
 }
 
 } // namespace

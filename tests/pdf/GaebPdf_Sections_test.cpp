@@ -179,7 +179,7 @@ TEST(ReportFormFields, NamesFollowDrawingAndPostOrder)
     }
 }
 
-TEST(ReportSummary, PricedEndsWithNetTotal)
+TEST(ReportSummary, PricedEndsWithVatAndGrossAtTheGivenRate)
 {
     TGaebDoc d;
     TGaebItem* r1 = AddRange(d, nullptr, u"01", u"Erdarbeiten");
@@ -187,20 +187,47 @@ TEST(ReportSummary, PricedEndsWithNetTotal)
     TGaebItem* p = AddPos(d, r11, u"01.01.0010", u"Boden", 10, u"m3");
     p->HasEP = true;
     p->EP = 123.456;
-    TReport r(d, u"", true, reporttest::ReportStamp);
-    EXPECT_FALSE(r.FormMode);
-    TLines lines = r.SummaryLines();
-    ASSERT_EQ(lines.size(), 4u);
-    EXPECT_EQ(lines[0].Kind, lkRow);
-    EXPECT_TRUE(lines[0].Bold);
-    EXPECT_FLOAT_EQ(lines[0].Indent, 0);
-    EXPECT_EQ(S8(lines[0].GP), "1.234,56");
-    EXPECT_FALSE(lines[1].Bold);
-    EXPECT_FLOAT_EQ(lines[1].Indent, 12);
-    EXPECT_EQ(lines[2].Kind, lkGap);
-    EXPECT_EQ(lines[3].Kind, lkTotal);
-    EXPECT_EQ(S8(lines[3].Lbl), "Gesamtsumme netto");
-    EXPECT_EQ(S8(lines[3].GP), "1.234,56");
+    // Net 1.234,56 (the position total is rounded to cents).
+    struct TCase {
+        double Rate;
+        const char* Label;
+        const char* Vat;
+        const char* Gross;
+    };
+    const std::vector<TCase> cases = {
+        {19, "zzgl. USt 19 %", "234,57", "1.469,13"},   // 234,5664 rounds up
+        {7.5, "zzgl. USt 7,5 %", "92,59", "1.327,15"},  // 92,592
+        {0, "zzgl. USt 0 %", "0,00", "1.234,56"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Label);
+        TReport r(d, u"", true, reporttest::ReportStamp);
+        r.UStSatz = c.Rate;
+        EXPECT_FALSE(r.FormMode);
+        TLines lines = r.SummaryLines();
+        ASSERT_EQ(lines.size(), 6u);
+        EXPECT_EQ(lines[0].Kind, lkRow);
+        EXPECT_TRUE(lines[0].Bold);
+        EXPECT_FLOAT_EQ(lines[0].Indent, 0);
+        EXPECT_EQ(S8(lines[0].GP), "1.234,56");
+        EXPECT_FALSE(lines[1].Bold);
+        EXPECT_FLOAT_EQ(lines[1].Indent, 12);
+        EXPECT_EQ(lines[2].Kind, lkGap);
+        EXPECT_EQ(lines[3].Kind, lkTotal);
+        EXPECT_EQ(S8(lines[3].Lbl), "Gesamtsumme netto");
+        EXPECT_EQ(S8(lines[3].GP), "1.234,56");
+        EXPECT_EQ(lines[4].Kind, lkSum);
+        EXPECT_EQ(S8(lines[4].Lbl), c.Label);
+        EXPECT_EQ(S8(lines[4].GP), c.Vat);
+        EXPECT_EQ(lines[5].Kind, lkTotal);
+        EXPECT_EQ(S8(lines[5].Lbl), "Gesamtsumme brutto");
+        EXPECT_EQ(S8(lines[5].GP), c.Gross);
+        // Only the gross total is underlined twice; no line has a field.
+        EXPECT_TRUE(lines[3].Plain);
+        EXPECT_FALSE(lines[5].Plain);
+        for (const TLL& l : lines)
+            EXPECT_TRUE(l.FieldGP.empty() && l.FieldRate.empty() && !l.Blank);
+    }
 }
 
 TEST(ReportSummary, UnpricedWithoutFormLeavesRoomForHandwriting)

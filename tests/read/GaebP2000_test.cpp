@@ -99,8 +99,12 @@ TEST(ParseP2000, BlockAndKeySyntax)
         const char* Tree;
     } cases[] = {
         {"nested block with one- and multi-line values",
-         "#begin[Position]\r\n [OZ]0010[end]\r\n [Kurztext]\r\n Erstes\r\n    Zweites[end]\r\n#end[Position]\r\n",
+         "#begin[Position]\r\n [OZ]0010[end]\r\n [Kurztext]\r\n Erstes\r\n Zweites[end]\r\n#end[Position]\r\n",
          "{ {Position OZ=0010 Kurztext=Erstes\\r\\nZweites}}"},
+        // Continuation lines lose the key line's indentation; blanks beyond it are text.
+        {"blanks beyond the key line's indentation stay", "  [T]a\n     b\n\tc\n  [end]\n", "{ T=a\\r\\n   b\\r\\nc}"},
+        {"less indented lines lose all their indentation", "    [T]a\n  b[end]\n", "{ T=a\\r\\nb}"},
+        {"an indented [end] ends the value", "[T]a\n      [end]\n[K]1[end]\n", "{ T=a K=1}"},
         {"begin marker in capitals", "#BEGIN[Gaeb]\n#END[Gaeb]\n", "{ {Gaeb}}"},
         {"begin line without ] opens a nameless block", "#begin[Offen\n[K]v[end]\n", "{ { K=v}}"},
         {"name ends at the first ]", "#begin[A]]x\n", "{ {A}}"},
@@ -115,10 +119,10 @@ TEST(ParseP2000, BlockAndKeySyntax)
         {"leading empty continuation lines vanish, later ones stay", "[T]\n\n  \nA\n\nB[end]\n", "{ T=A\\r\\n\\r\\nB}"},
         {"first part of a multi-line value stays on its line", "[T]A\nB[end]\n", "{ T=A\\r\\nB}"},
         {"joined lines that outgrow the lines they came from", "[S]x[end]\n[T]a\n  b\nc\nd[end]\n[K]1[end]\n",
-         "{ S=x T=a\\r\\nb\\r\\nc\\r\\nd K=1}"},
+         "{ S=x T=a\\r\\n  b\\r\\nc\\r\\nd K=1}"},
         {"lines inside a value are not read as blocks", "[T]\n#begin[X]\n[K]1\n[end]\n", "{ T=#begin[X]\\r\\n[K]1}"},
         {"lone [end] outside a value opens the key end", "[end]\n[K]1\n[end]\n[L]2[end]\n", "{ end=[K]1 L=2}"},
-        {"value without [end] runs to the end of the text", "[T]a\n  b\n", "{ T=a\\r\\nb}"},
+        {"value without [end] runs to the end of the text", "[T]a\n b\n", "{ T=a\\r\\n b}"},
         {"empty key and empty value", "[][end]\n[]x[end]\n", "{ = =x}"},
         {"line with [ but no ] and stray text are ignored", "[K\nText\n\n[L]1[end]\n", "{ L=1}"},
         {"CR, LF and CR LF all end lines", "#begin[A]\r[K]1[end]\n[L]2[end]\r\n#end[A]", "{ {A K=1 L=2}}"},
@@ -163,7 +167,7 @@ TEST(ParseP2000, AnyTextComesBackExactly)
 {
     const std::u16string value = u"a\u00e4\u20ac\U0001F600\xD800x\xDC00\xDBFF";
     std::unique_ptr<TP2Node> root = ParseP2000(u"#begin[" + value + u"]\n[" + value + u"]" + value + u"[end]\n[T]" +
-                                               value + u"\n  " + value + u"[end]\n");
+                                               value + u"\n" + value + u"[end]\n");
     ASSERT_EQ(root->Children.size(), 1u);
     const TP2Node& block = *root->Children[0];
     EXPECT_EQ(block.Decode(block.Name), value);
@@ -744,3 +748,25 @@ TEST(LoadP2000, CorpusFilesLoadWithAllRangesAndPositions)
 }
 
 } // namespace
+
+// Some programs give a range its title only in the text block BezTx, plain or
+// RTF; a Bez line wins where both are given.
+TEST(TP2Builder, RangeTitleFromItsTextBlock)
+{
+    std::unique_ptr<TGaebDoc> doc = LoadP2000(FixturePath("p2000/range_titles_in_beztx.p83"));
+    ASSERT_EQ(doc->Items.size(), 3u);
+    EXPECT_EQ(S8(doc->Items[0]->Kurztext), "Erdarbeiten");
+    EXPECT_EQ(S8(doc->Items[1]->Kurztext), "KG 440 Elektrische Anlagen Gebäude Bauteil 1");
+    EXPECT_EQ(S8(doc->Items[2]->Kurztext), "KG 442 Photovoltaikanlage");
+    EXPECT_EQ(doc->Items[1]->Children.size(), 1u);
+}
+
+// Continuation lines of a multi-line value lose the indentation of their key
+// line; blanks beyond it are part of the value.
+TEST(TP2Builder, IndentedLinesOfALongText)
+{
+    std::unique_ptr<TGaebDoc> doc = LoadP2000(FixturePath("p2000/vendor_keys_and_sums.p83"));
+    const TGaebItem& pos = *doc->Items[0]->Children[0];
+    EXPECT_EQ(ParaTexts(pos.Langtext),
+        (std::vector<std::string>{"Ausstattung:", "  - 1 Toilette", "  - 1 Waschbecken", "    mit Anschluss", "Ende"}));
+}

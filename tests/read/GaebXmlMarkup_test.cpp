@@ -78,7 +78,10 @@ TEST(MarkupToParas, Cases)
         {"<P>A</P><B>b</B>", "A/[B]b"},
         {"<h:b xmlns:h=\"urn:x\">A</h:b>", "[B]A"},
         {"<p>A<br>unsichtbar</br>B</p>", "A/B"},
-        {"<p> vorn</p><p>hinten\t</p>", " vorn/hinten "},
+        {"<p> vorn</p><p>hinten \n\t</p>", " vorn/hinten "},
+        // Within a line TABs are text; blanks fold, no-break spaces do not.
+        {"<p>a\tb \t c\t\td</p>", "a\tb \t c\t\td"},
+        {"<p>a  \u00A0b</p>", "a \u00A0b"},
     };
     for (const TMarkupCase& c : cases) {
         SCOPED_TRACE(c.Markup);
@@ -137,7 +140,8 @@ TEST(MarkupToPlain, SameLineAsTheParagraphsGive)
 
 TEST(CollapseSpaces, RunsBecomeOneBlankEndsKept)
 {
-    EXPECT_EQ(CollapseSpaces(u"\t a \r\n\r\n b  "), u" a b ");
+    EXPECT_EQ(CollapseSpaces(u"\t a \r\n\r\n b  "), u"\t a b ");
+    EXPECT_EQ(CollapseSpaces(u"a  \t  \tb\n\tc"), u"a \t \tb c");
     EXPECT_EQ(CollapseSpaces(u"a\u00A0\u00A0b"), u"a\u00A0\u00A0b");
     EXPECT_EQ(CollapseSpaces(u""), u"");
 }

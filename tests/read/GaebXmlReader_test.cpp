@@ -576,3 +576,80 @@ TEST(XmlLoader, RangesNestedBeyondTheLimitAreSkippedWithAWarning)
 }
 
 } // namespace
+
+// Exporters' faults are mended so that everything readable is read, and each
+// kind of repair is named once with its first line and how often it occurred.
+TEST(XmlLoader, MalformedFileIsMendedAndEveryRepairReported)
+{
+    auto doc = LoadGaebXmlFile(FixturePath("xml/MalformedRepairs.X83"));
+    EXPECT_EQ(S8(doc->PrjName), "Müller & Söhne");
+    EXPECT_EQ(S8(doc->PrjBez), "Straße\u00A05 ½ &Gewerk; xy \U0001F600");
+    ASSERT_EQ(doc->Items.size(), 1u);
+    const TGaebItem& item = *doc->Items[0];
+    EXPECT_EQ(S8(item.OZ), "1");
+    EXPECT_EQ(S8(item.ME), "m²");
+    EXPECT_EQ(S8(item.Kurztext), "Wand & Decke");
+    EXPECT_EQ(Plain(item.Langtext), "Gebäude\u00A0& Hof");
+    const std::vector<std::string> expected {
+        "XML repariert (Zeile 4): „&“ ohne Zeichenverweis als Text gelesen.",
+        "XML repariert (Zeile 5): HTML-Zeichenverweis „&szlig;“ als sein Zeichen gelesen.",
+        "XML repariert (Zeile 5, 2-mal): HTML-Zeichenverweis „&nbsp;“ als sein Zeichen gelesen.",
+        "XML repariert (Zeile 5): HTML-Zeichenverweis „&frac12;“ als sein Zeichen gelesen.",
+        "XML repariert (Zeile 5): Unbekannter Zeichenverweis „&Gewerk;“ als Text gelesen.",
+        "XML repariert (Zeile 5): Zeichenverweis „&#0;“ auf ein Zeichen, das XML nicht kennt, weggelassen.",
+        "XML repariert (Zeile 13): Attribut „RNoPart“ steht im Element „Item“ zweimal; der erste Wert gilt, „2“ "
+        "wurde nicht gelesen.",
+        "XML repariert (Zeile 14): HTML-Zeichenverweis „&sup2;“ als sein Zeichen gelesen.",
+        "XML repariert (Zeile 15): „<“ in einem Attributwert als Text gelesen.",
+        "XML repariert (Zeile 15): HTML-Zeichenverweis „&auml;“ als sein Zeichen gelesen.",
+        "XML repariert (Zeile 23): Text nach dem Ende des Wurzelelements nicht gelesen: „Ende der Datei“.",
+    };
+    std::vector<std::string> warnings;
+    for (const auto& w : doc->LoadWarnings)
+        warnings.push_back(S8(w));
+    EXPECT_EQ(warnings, expected);
+}
+
+TEST(XmlLoader, CleanFilesNeedNoRepair)
+{
+    for (const std::string& bytes : {ReadTextFile(SamplePath()),
+             Lv(Item("RNoPart=\"1\"", "<QU>&lt;m&gt; &amp; &#228; &#x20AC;</QU>")) + "\n<!-- & < -->\n",
+             std::string("<?xml version=\"1.0\"?><!DOCTYPE GAEB [<!ENTITY x \"y\">]><GAEB><![CDATA[a & b < c]]></GAEB>")}) {
+        auto doc = LoadBytes(bytes);
+        EXPECT_TRUE(doc->LoadWarnings.empty()) << S8(doc->LoadWarnings.front());
+    }
+}
+
+// A file declared (or defaulting to) UTF-8 whose bytes are Windows-1252 is read
+// as Windows-1252 and says so; one that mixes both is refused with the offsets.
+TEST(XmlLoader, Windows1252BytesUnderAUtf8Declaration)
+{
+    auto doc = LoadGaebXmlFile(FixturePath("xml/EncodingUtf8ButCp1252.X83"));
+    EXPECT_EQ(S8(doc->PrjBez), "Gebäude – 5 € Überdachung");
+    ASSERT_EQ(doc->LoadWarnings.size(), 1u);
+    EXPECT_EQ(S8(doc->LoadWarnings[0]), "Die Datei ist nicht gültig als UTF-8 kodiert (erstes fremdes Byte an Stelle "
+                                        "124, ab 0 gezählt) und wurde als Windows-1252 gelesen; Umlaute und "
+                                        "Sonderzeichen bitte prüfen.");
+
+    const std::string mixed = FixturePath("xml/EncodingUtf8Mixed.X83");
+    try {
+        LoadGaebXmlFile(mixed);
+        ADD_FAILURE() << "no error";
+    } catch (const EGaebError& e) {
+        EXPECT_EQ(std::string(e.what()), "Die Datei \"" + mixed + "\" ist nicht einheitlich kodiert: das Byte an Stelle "
+                                         "158 (ab 0 gezählt) ist kein UTF-8, das an Stelle 125 beginnt ein "
+                                         "UTF-8-Zeichen. Sie wird nicht gelesen, damit keine Zeichen verfälscht werden.");
+    }
+}
+
+// A file may hold any number of different faults; past fifty kinds they are counted together.
+TEST(XmlLoader, ManyKindsOfRepairAreCountedTogether)
+{
+    std::string text;
+    for (int i = 0; i < 60; ++i)
+        text += "&x" + std::to_string(i) + ";";
+    auto doc = LoadBytes("<GAEB><PrjInfo><LblPrj>" + text + "</LblPrj></PrjInfo></GAEB>");
+    ASSERT_EQ(doc->LoadWarnings.size(), 51u);
+    EXPECT_EQ(S8(doc->LoadWarnings.back()), "XML repariert (Zeile 1): 10 weitere Stellen anderer Art.");
+    EXPECT_EQ(S8(doc->PrjBez), text);
+}

@@ -3,6 +3,7 @@
 #include "read/GaebCodepage.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <clocale>
@@ -94,4 +95,31 @@ std::vector<std::string> FilesWithExtensions(const std::string& Dir, const std::
     }
     std::sort(files.begin(), files.end());
     return files;
+}
+
+std::string InflatedPdfStreams(const std::string& Pdf)
+{
+    std::string out;
+    for (std::size_t at = Pdf.find("stream\n"); at != std::string::npos; at = Pdf.find("stream\n", at)) {
+        const std::size_t begin = at + 7;
+        const std::size_t end = Pdf.find("\nendstream", begin);
+        if (end == std::string::npos)
+            break;
+        z_stream z{};
+        if (inflateInit(&z) != Z_OK)
+            break;
+        z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(Pdf.data() + begin));
+        z.avail_in = static_cast<uInt>(end - begin);
+        char buffer[4096];
+        int rc = Z_OK;
+        while (rc == Z_OK) {
+            z.next_out = reinterpret_cast<Bytef*>(buffer);
+            z.avail_out = sizeof buffer;
+            rc = inflate(&z, Z_NO_FLUSH);
+            out.append(buffer, sizeof buffer - z.avail_out);
+        }
+        inflateEnd(&z);
+        at = end + 10; // past "endstream", whose "stream" opens nothing
+    }
+    return out;
 }

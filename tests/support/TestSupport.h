@@ -18,3 +18,6 @@ std::string ReadTextFile(const std::string& Path);
 std::string MakeTempDir();
 // Files below Dir whose extension (lower case, without dot) is in Exts, sorted.
 std::vector<std::string> FilesWithExtensions(const std::string& Dir, const std::vector<std::string>& Exts);
+// Every stream of a PDF file that inflates, inflated and joined: the page
+// contents with their text operators, such as "(Gesamtsumme netto) Tj".
+std::string InflatedPdfStreams(const std::string& Pdf);

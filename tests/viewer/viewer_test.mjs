@@ -128,6 +128,10 @@ try {
     Z_Summe_3: "18.733,00", Z_Summe_1: "16.213,00", Z_Summe_2: "2.520,00", Z_Summe_6: "35.629,63",
     Z_Summe_4: "11.759,63", Z_Summe_5: "23.870,00",
     Netto: "54.362,63", USt: "10.328,90", Brutto: "64.691,53",
+    // "Übertrag" at the foot of page 1 (range 01 after its sub-range 01.01) and
+    // of page 2 (range 02.02 after its first position), each again at the top
+    // of the next page.
+    Uebertrag_1: "16.213,00", Vortrag_1: "16.213,00", Uebertrag_2: "9.120,00", Vortrag_2: "9.120,00",
   };
   for (const [name, text] of Object.entries(expected))
     await expectShown(name, text);

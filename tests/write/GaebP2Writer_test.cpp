@@ -267,3 +267,59 @@ TEST(GaebP2Writer, BytesAreTheTextInWindows1252)
                                                         u"stehen in ihr als \u201E?\u201C: \u201E\u03A9\u201C."});
     }
 }
+
+// A GAEB 2000 file saved as GAEB 2000 keeps what other programs put into
+// GAEBInfo, the sums of an LV without prices as the source gave them, and the
+// blanks that indent lines of a multi-line value.
+TEST(GaebP2Writer, SaveKeepsVendorKeysSumsOfAnUnpricedLvAndIndentedLines)
+{
+    auto doc = LoadP2000(FixturePath("p2000/vendor_keys_and_sums.p83"));
+    const std::string out = S8(WriteP2000Text(*doc, wmSave, TestStamp));
+    EXPECT_EQ(Between(out, "#begin[GAEBInfo]", "#end[GAEBInfo]"),
+        "#begin[GAEBInfo]\r\n    [Version]1.1[end]\r\n    [VersMon]11[end]\r\n    [VersJahr]2000[end]\r\n"
+        "    [Datum]07.03.2026[end]\r\n    [Uhrzeit]09:05[end]\r\n    [ProgSystem]Brisolt Editor[end]\r\n"
+        "    [ProgName]Brisolt Editor 1.0[end]\r\n    [Zeichensatz]ANSI[end]\r\n    [_GAEBXML]1[end]\r\n"
+        "    [_Lizenz]A-17[end]\r\n  #end[GAEBInfo]");
+    EXPECT_NE(out.find("        [Summe]0[end]\r\n        [USt]19[end]\r\n      #end[LVInfo]"), std::string::npos) << out;
+    EXPECT_NE(out.find("        [Summe]0[end]\r\n      #end[LVBereich]"), std::string::npos) << out;
+    EXPECT_NE(out.find("            [Langtext]\r\n            Ausstattung:\r\n              - 1 Toilette\r\n"
+                       "              - 1 Waschbecken\r\n                mit Anschluss\r\n            Ende\r\n"),
+        std::string::npos) << out;
+
+    // Read back, the file is the same, and so is its next save.
+    auto back = BuildP2000Doc(ParseP2000(U(out)));
+    EXPECT_EQ(back->Items[0]->Children[0]->Langtext.Paras(), doc->Items[0]->Children[0]->Langtext.Paras());
+    EXPECT_EQ(S8(WriteP2000Text(*back, wmSave, TestStamp)), out);
+
+    // The bid has its own header and sums; with prices the sums are the document's.
+    const std::string bid = S8(WriteP2000Text(*doc, wmAngebot, TestStamp));
+    EXPECT_EQ(bid.find("_GAEBXML"), std::string::npos);
+    EXPECT_NE(bid.find("[Summe]0,00[end]"), std::string::npos);
+    doc->Items[0]->Children[0]->SetEP(12.5);
+    const std::string priced = S8(WriteP2000Text(*doc, wmSave, TestStamp));
+    EXPECT_EQ(priced.find("[Summe]0[end]"), std::string::npos);
+    EXPECT_NE(priced.find("[Summe]12,50[end]\r\n        [USt]19,00[end]"), std::string::npos);
+}
+
+// A range title the source holds only in its text block (BezTx) stays there
+// while unchanged; an edited title goes to Bez and replaces the block.
+TEST(GaebP2Writer, RangeTitleInItsTextBlock)
+{
+    auto doc = LoadP2000(FixturePath("p2000/range_titles_in_beztx.p83"));
+    std::string out = S8(WriteP2000Text(*doc, wmSave, TestStamp));
+    EXPECT_EQ(Between(out, "[OZ] 2[end]", "[ENTF]"),
+        "[OZ] 2[end]\r\n        [BEZTX]KG 440 Elektrische Anlagen Geb\xC3\xA4ude Bauteil 1[end]\r\n        [ENTF]");
+    EXPECT_NE(out.find("[Bez]Erdarbeiten[end]\r\n        [BezTx]nicht dieser Text[end]"), std::string::npos);
+    auto back = BuildP2000Doc(ParseP2000(U(out)));
+    for (std::size_t i = 0; i < 3; ++i)
+        EXPECT_EQ(back->Items[i]->Kurztext, doc->Items[i]->Kurztext);
+
+    doc->Items[1]->SetKurztext(u"Elektro");
+    out = S8(WriteP2000Text(*doc, wmSave, TestStamp));
+    EXPECT_EQ(Between(out, "[OZ] 2[end]", "[ENTF]"), "[OZ] 2[end]\r\n        [Bez]Elektro[end]\r\n        [ENTF]");
+    EXPECT_EQ(S8(BuildP2000Doc(ParseP2000(U(out)))->Items[1]->Kurztext), "Elektro");
+
+    // A bid has no source keys: the title goes to Bez as plain text.
+    const std::string bid = S8(WriteP2000Text(*doc, wmAngebot, TestStamp));
+    EXPECT_NE(bid.find("[Bez]KG 442 Photovoltaikanlage[end]"), std::string::npos) << bid;
+}

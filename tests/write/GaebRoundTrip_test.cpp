@@ -15,8 +15,9 @@
 namespace {
 
 // A text's paragraphs as they survive both text forms: pictures left out,
-// whitespace runs folded (XML markup folds them), neighbouring runs of one
-// style joined, blank paragraphs at both ends dropped.
+// whitespace runs folded (XML markup folds blanks and writes a blank after a
+// blank as a no-break space), neighbouring runs of one style joined, blank
+// paragraphs at both ends dropped.
 std::string TextShape(const TRichText& Paras)
 {
     std::vector<std::string> lines;
@@ -31,7 +32,7 @@ std::string TextShape(const TRichText& Paras)
                 line += "{" + std::to_string(style) + "}";
             lastStyle = style;
             for (char16_t c : r.Text) {
-                bool blank = c == u' ' || c == u'\t' || c == u'\r' || c == u'\n';
+                bool blank = c == u' ' || c == u'\t' || c == u'\r' || c == u'\n' || c == u'\u00A0';
                 if (blank && !line.empty() && line.back() == ' ')
                     continue;
                 line += blank ? std::string(" ") : S8(std::u16string(1, c));
@@ -61,26 +62,24 @@ std::string Num(bool Has, double V)
     return s.str();
 }
 
-// Everything a round trip must keep, one line per item. Without Texts the
-// short and long texts and units are left out (a DA 84 file has no place for
-// them). Units and names are cut to the length the schema allows.
-void Describe(const std::vector<std::unique_ptr<TGaebItem>>& Items, int Depth, std::string& Out, bool Texts)
+// Everything a round trip must keep, one line per item. Units are cut to the
+// length the schema allows.
+void Describe(const std::vector<std::unique_ptr<TGaebItem>>& Items, int Depth, std::string& Out)
 {
     for (const auto& i : Items) {
         double total = 0;
         bool hasTotal = i->PosTotal(total);
         Out += std::string(static_cast<std::size_t>(2 * Depth), ' ') + std::to_string(i->Kind) + " OZ=" + S8(i->OZ)
-            + (Texts ? " K=" + S8(i->Kurztext) + " ME=" + S8(i->ME.substr(0, 4)) : std::string()) + " M=" + Num(i->HasMenge, i->Menge)
+            + " K=" + S8(i->Kurztext) + " ME=" + S8(i->ME.substr(0, 4)) + " M=" + Num(i->HasMenge, i->Menge)
             + " EP=" + Num(i->HasEP, i->EP) + " PT=" + Num(hasTotal && i->Kind == gkPosition, total) + " B="
             + S8(i->Bedarf) + " L=" + S8(i->PosLabel) + " X=" + std::to_string(i->Excluded) + " T="
             + Num(true, i->Total()) + "\n";
-        if (Texts)
-            Out += TextShape(i->Langtext);
-        Describe(i->Children, Depth + 1, Out, Texts);
+        Out += TextShape(i->Langtext);
+        Describe(i->Children, Depth + 1, Out);
     }
 }
 
-std::string Describe(const TGaebDoc& Doc, bool Texts = true, bool Names = true)
+std::string Describe(const TGaebDoc& Doc, bool Names = true)
 {
     // A project without a name is written under its description.
     std::string out = Names ? "Prj=" + S8(Doc.PrjName.empty() ? Doc.PrjBez : Doc.PrjName) + " LV=" + S8(Doc.LVName) : "";
@@ -92,7 +91,7 @@ std::string Describe(const TGaebDoc& Doc, bool Texts = true, bool Names = true)
         out += " VergNr=" + S8(Doc.VergNr) + " DP=" + S8(Doc.DP) + " Datum=" + S8(Doc.LVDatum) + "\n"
             + TextShape(Doc.Vorbemerkungen);
     }
-    Describe(Doc.Items, 0, out, Texts);
+    Describe(Doc.Items, 0, out);
     return out;
 }
 
@@ -354,15 +353,15 @@ TEST(GaebRoundTrip, SharedCorpus)
         doc->BieterPLZ = u"12345";
         doc->BieterOrt = u"Musterstadt";
         const std::string phase = doc->DP.size() == 2 ? S8(doc->DP) : "83";
-        const std::string expected = Describe(*doc, phase != "84", false);
+        const std::string expected = Describe(*doc, false);
         // Raw markup of an invalid source file is carried over as it is.
         const bool sourceValid = !IsXmlFileName(file) || ValidateXml(file).empty();
         for (const std::string& ext : {"P" + phase, "X" + phase}) {
             std::string out = dir + "/f" + std::to_string(n++) + "." + ext;
             auto back = SaveAndLoad(*doc, out);
-            EXPECT_EQ(Describe(*back, phase != "84", false), expected) << ext;
+            EXPECT_EQ(Describe(*back, false), expected) << ext;
             // Unchanged texts come back byte for byte in their source format.
-            if ((ext[0] == 'X') == (doc->FileFormat == gfXml) && phase != "84") {
+            if ((ext[0] == 'X') == (doc->FileFormat == gfXml)) {
                 EXPECT_TRUE(RawTexts(*back) == RawTexts(*doc)) << ext;
             }
             if (ext[0] == 'X' && !doc->HasPrices() && sourceValid) {
@@ -378,4 +377,58 @@ TEST(GaebRoundTrip, SharedCorpus)
         EXPECT_NEAR(bidBack->Total(), doc->Total(), 0.005);
     }
     EXPECT_GT(read, 10);
+}
+
+// An opened DA 84 file saved as DA 84 keeps its short texts, units, titles and
+// long texts; only the bid export writes the lean bid.
+TEST(GaebRoundTrip, SavedBidKeepsItsTexts)
+{
+    std::string dir = MakeTempDir();
+    auto doc = LoadGaebFile(FixturePath("xml/BidWithTexts.X84"));
+    auto back = SaveAndLoad(*doc, dir + "/saved.X84");
+    EXPECT_EQ(Describe(*back, false), Describe(*doc, false));
+    const TGaebItem& pos = *back->Items[0]->Children[0];
+    EXPECT_EQ(S8(back->Items[0]->Kurztext), "Rohbau");
+    EXPECT_EQ(S8(pos.Kurztext), "Beton");
+    EXPECT_EQ(S8(pos.ME), "m3");
+    EXPECT_EQ(TextShape(pos.Langtext), "{0}Beton C25/30 liefern und einbauen.\n");
+
+    auto bid = SaveAndLoad(*doc, dir + "/bid.X84", wmAngebot);
+    EXPECT_EQ(bid->Items[0]->Kurztext, u"");
+    EXPECT_EQ(bid->Items[0]->Children[0]->ME, u"");
+    EXPECT_NEAR(bid->Total(), 1000, 1e-9);
+
+    // A real bid without texts stays valid against its schema when saved.
+    const std::string bvbs = "gaeb-corpus/benjaminarndtba1-cell+LVGenerator/docs/certification/"
+                             "Pruefdatei-3.3-AVA-X84_unzipped/BVBS_Pruefdatei GAEB DA XML 3.3 - AVA - V 11 06 2021.X84";
+    if (SharedAvailable(bvbs)) {
+        auto real = LoadGaebFile(SharedPath(bvbs));
+        SaveGaebFile(*real, dir + "/bvbs.X84", wmSave, TestStamp);
+        const std::string result = ValidateXml(dir + "/bvbs.X84");
+        EXPECT_TRUE(result.empty() || result == "skip") << result;
+    }
+}
+
+// GAEB 2000 long texts align with TABs and runs of blanks; written as DA XML,
+// whose reader folds blanks, they come back with their TABs and the width of
+// every run of blanks (a blank after a blank as a no-break space).
+TEST(GaebRoundTrip, TabsAndBlankRunsOfLongTextsSurviveXml)
+{
+    std::string dir = MakeTempDir();
+    auto doc = LoadGaebFile(FixturePath("p2000/tabs_and_blanks.p83"));
+    const std::vector<std::u16string> read {u"Breite:\t2,00 m", u"Höhe:  zwei   Blanks\t\tEnde", u"   eingerückt"};
+    const std::vector<std::u16string> viaXml {
+        u"Breite:\t2,00 m", u"Höhe: \u00A0zwei \u00A0\u00A0Blanks\t\tEnde", u" \u00A0\u00A0eingerückt"};
+    auto lines = [](const TGaebDoc& D) {
+        std::vector<std::u16string> out;
+        for (const TRichPara& p : D.Items[0]->Langtext.Paras())
+            out.push_back(p.PlainText());
+        return out;
+    };
+    ASSERT_EQ(lines(*doc), read);
+    auto xml = SaveAndLoad(*doc, dir + "/lv.X83");
+    EXPECT_EQ(lines(*xml), viaXml);
+    // Back in GAEB 2000 and in XML again nothing changes any more.
+    EXPECT_EQ(lines(*SaveAndLoad(*xml, dir + "/lv.P83")), viaXml);
+    EXPECT_EQ(lines(*SaveChain(*xml, dir + "/again", "X83 X83")), viaXml);
 }

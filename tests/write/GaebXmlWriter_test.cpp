@@ -1,6 +1,8 @@
 #include "write/GaebWriter.h"
 
+#include "model/FileSystem.h"
 #include "read/GaebCodepage.h"
+#include "read/GaebXmlReader.h"
 #include "support/TestSupport.h"
 #include "write/WriteTestDocs.h"
 
@@ -181,4 +183,70 @@ TEST(GaebXmlWriter, BytesAreTheTextInUtf8)
     }
     for (TGaebWriteMode mode : {wmSave, wmAngebot})
         EXPECT_EQ(WriteXmlBytes(doc, mode, TDateTime{}), U16ToUtf8(WriteXmlText(doc, mode, TDateTime{})));
+}
+
+// Values longer than the schema allows are cut, and each cut is told with
+// field, position and the whole value; one unit in many positions is told once.
+TEST(GaebXmlWriter, CutValuesGoOnTheSaveWarnings)
+{
+    TGaebDoc doc;
+    doc.Lens = {2, 4};
+    doc.LVName = u"Neubau Kindertagesstätte Nord";
+    doc.PrjName = std::u16string(61, u'P');
+    doc.AGAdresse = {u"Amt für Hochbau und Gebäudewirtschaft der Stadt"};
+    doc.VergNr = u"V-1";
+    TGaebItem& range = Add(doc.Items, gkBereich, u"01");
+    for (const char16_t* oz : {u"01.0010", u"01.0020"})
+        Add(range.Children, gkPosition, oz).ME = u"Psch.";
+    Add(range.Children, gkPosition, u"01.0030").ME = u"Stck";
+    std::vector<std::u16string> warnings;
+    const std::string out = S8(WriteXmlText(doc, wmSave, TestStamp, &warnings));
+    EXPECT_NE(out.find("<Name>Neubau Kindertagesst</Name>"), std::string::npos);
+    EXPECT_NE(out.find("<QU>Psch</QU>"), std::string::npos);
+    std::vector<std::string> said;
+    for (const auto& w : warnings)
+        said.push_back(S8(w));
+    EXPECT_EQ(said, (std::vector<std::string>{
+        "Projektname: GAEB DA XML erlaubt höchstens 60 Zeichen; geschrieben wurde „" + std::string(60, 'P') +
+            "“ statt „" + std::string(61, 'P') + "“.",
+        "Adresse des Auftraggebers, Zeile 1: GAEB DA XML erlaubt höchstens 40 Zeichen; geschrieben wurde „Amt für "
+        "Hochbau und Gebäudewirtschaft de“ statt „Amt für Hochbau und Gebäudewirtschaft der Stadt“.",
+        "Name des LV: GAEB DA XML erlaubt höchstens 20 Zeichen; geschrieben wurde „Neubau Kindertagesst“ statt "
+        "„Neubau Kindertagesstätte Nord“.",
+        "Einheit der Positionen 01.0010, 01.0020: GAEB DA XML erlaubt höchstens 4 Zeichen; geschrieben wurde "
+        "„Psch“ statt „Psch.“.",
+    }));
+    // The same through the saving entry, as the editor and the command-line tool call it.
+    std::vector<std::u16string> saved;
+    GaebFileBytes(doc, "LV.X83", wmSave, TestStamp, &saved);
+    EXPECT_EQ(saved, warnings);
+}
+
+// A file read from XML keeps in a save what its source held, even beyond the
+// schema's lengths (the file is then no less valid than it was), and the
+// total prices it gave; a bid, which the client validates, gets the cuts.
+TEST(GaebXmlWriter, SaveOfAnXmlFileKeepsItsLongValuesAndTotals)
+{
+    const std::string dir = MakeTempDir();
+    const std::string src = dir + "/src.X86";
+    WriteWholeFile(src, "<?xml version=\"1.0\" encoding=\"UTF-8\"?><GAEB xmlns=\"http://www.gaeb.de/GAEB_DA_XML/DA86/3.3\">"
+                        "<Award><DP>86</DP><BoQ><BoQInfo><Name>Auftragserteilung Buerogebaeude</Name></BoQInfo>"
+                        "<BoQBody><Itemlist><Item RNoPart=\"1\"><Qty>10</Qty><QU>Psch.</QU><UP>80</UP><IT>720</IT>"
+                        "</Item></Itemlist></BoQBody></BoQ></Award></GAEB>");
+    std::unique_ptr<TGaebDoc> doc = LoadGaebXmlFile(src);
+    std::vector<std::u16string> warnings;
+    const std::string out = S8(WriteXmlText(*doc, wmSave, TestStamp, &warnings));
+    EXPECT_TRUE(warnings.empty());
+    EXPECT_NE(out.find("<Name>Auftragserteilung Buerogebaeude</Name>"), std::string::npos);
+    EXPECT_NE(out.find("<QU>Psch.</QU><UP>80.00</UP><IT>720.00</IT>"), std::string::npos) << out;
+    const std::string bid = S8(WriteXmlText(*doc, wmAngebot, TestStamp, &warnings));
+    EXPECT_NE(bid.find("<Name>Auftragserteilung Bu</Name>"), std::string::npos);
+    EXPECT_EQ(warnings.size(), 1u);
+    // Edited, the unit is cut and the total is the new one.
+    doc->Items[0]->SetME(u"Pausch.");
+    doc->Items[0]->SetMenge(2);
+    warnings.clear();
+    const std::string edited = S8(WriteXmlText(*doc, wmSave, TestStamp, &warnings));
+    EXPECT_NE(edited.find("<QU>Paus</QU><UP>80.00</UP><IT>160.00</IT>"), std::string::npos) << edited;
+    EXPECT_EQ(warnings.size(), 1u);
 }
