@@ -4,6 +4,7 @@
 #include "app/EditorCore.h"
 #include "gui/CommandKeys.h"
 #include "gui/FlowLayout.h"
+#include "gui/FrmEntries.h"
 #include "gui/LvTableModel.h"
 #include "gui/LvTableView.h"
 #include "gui/QtEditorHost.h"
@@ -241,6 +242,8 @@ void TFrmEditor::BuildMenu()
 
     QMenu* mBid = menuBar()->addMenu(QStringLiteral("&Angebot"));
     miBidder = AddAction(mBid, QStringLiteral("&Bieterangaben …"), {}, [&c] { c.CmdBidder(); });
+    QAction* entries = mBid->addAction(QStringLiteral("Angaben im &Text …"));
+    connect(entries, &QAction::triggered, this, [this] { ShowEntriesDialog(*this); });
     AddAction(mBid, QStringLiteral("Angebot e&xportieren (DA 84) …"), {}, [&c] { c.CmdExport(); });
 
     QMenu* mHelp = menuBar()->addMenu(QStringLiteral("&Hilfe"));

@@ -75,10 +75,21 @@ void AppendRtfComplement(std::u16string& Out, const TTextComplement& C)
     const TComplementLine line = ComplementLine(C);
     std::u16string name = C.Kind == ckBidder ? u"TB" : u"TA";
     name += AllDigits(C.MarkLbl) ? C.MarkLbl : std::u16string(u"0");
+    // Blanks at the ends of the body stand outside the bookmark: the reader
+    // trims a complement's line, the text around it keeps them.
+    std::u16string_view body = line.Body;
+    std::size_t lead = 0;
+    while (lead < body.size() && body[lead] == u' ')
+        ++lead;
+    std::size_t end = body.size();
+    while (end > lead && body[end - 1] == u' ')
+        --end;
     AppendRtfEscaped(Out, line.Caption);
+    AppendRtfEscaped(Out, body.substr(0, lead));
     Out += u"{\\*\\bkmkstart " + name + u"}";
-    AppendRtfEscaped(Out, line.Body);
+    AppendRtfEscaped(Out, body.substr(lead, end - lead));
     Out += u"{\\*\\bkmkend " + name + u"}";
+    AppendRtfEscaped(Out, body.substr(end));
     AppendRtfEscaped(Out, line.Tail);
 }
 
