@@ -126,7 +126,7 @@ bool TEditorCore::OpenFile(const std::string& AFileName)
     SetDocument(std::move(doc), path);
     FSettings.AddRecentFile(path);
     RememberFolder(path);
-    ShowWarnings(u"Die Datei wurde geöffnet, aber nicht alles konnte gelesen werden:", warnings);
+    ShowWarnings(u"Die Datei wurde geöffnet; beim Lesen ist Folgendes aufgefallen:", warnings);
     return true;
 }
 
