@@ -86,9 +86,11 @@ void TFrmEntries::EntryChanged(QTableWidgetItem* Item)
     const std::u16string text = U16(Item->text());
     int next = row;
     FFrame.Forward([&] { next = FList->Commit(row, text); });
-    Fill();
-    // The editor closes after the change is handed over; the next opens after it.
-    QTimer::singleShot(0, this, [this, next] { EditRow(next); });
+    // The table is refilled once its editor has closed, then the next opens.
+    QTimer::singleShot(0, this, [this, next] {
+        Fill();
+        EditRow(next);
+    });
 }
 
 void TFrmEntries::EditRow(int Row)

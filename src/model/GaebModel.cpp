@@ -73,8 +73,16 @@ std::u16string TTextComplement::Value() const
 TComplementLine ComplementLine(const TTextComplement& C)
 {
     std::u16string parts[3] = {PartText(C.Caption), PartText(C.Body), PartText(C.Tail)};
-    if (TrimView(parts[1]).empty())
-        parts[1] = u"\u2026\u2026";
+    const std::u16string_view gap = u"\u2026\u2026";
+    const std::u16string_view body = TrimView(parts[1]);
+    // Tenders often give an open entry as a pair of quotes; the gap goes between them.
+    const bool quotesOnly = std::all_of(body.begin(), body.end(), [](char16_t c) {
+        return c == u'\'' || c == u'"' || c == u'`' || c == 0xB4 || (c >= 0x2018 && c <= 0x201F);
+    });
+    if (body.empty())
+        parts[1] = gap;
+    else if (quotesOnly && body.size() == 2)
+        parts[1] = std::u16string(1, body.front()) + std::u16string(gap) + body.back();
     std::u16string out[3];
     bool blank = true; // the line so far ends in a blank (at the start: leading blanks go)
     bool any = false;

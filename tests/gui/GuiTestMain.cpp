@@ -6,6 +6,7 @@
 #include <QApplication>
 
 int RunFrmEditorTests(int argc, char** argv);
+int RunFrmEntriesTests(int argc, char** argv);
 int RunQtEditorHostTests(int argc, char** argv);
 int RunScreenTests(int argc, char** argv);
 
@@ -17,5 +18,6 @@ int main(int argc, char** argv)
         return RunScreenTests(argc, argv);
     int failed = RunFrmEditorTests(argc, argv);
     failed += RunQtEditorHostTests(argc, argv);
+    failed += RunFrmEntriesTests(argc, argv);
     return failed;
 }

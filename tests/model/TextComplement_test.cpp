@@ -40,7 +40,7 @@ TEST(TextComplement, LineAndOpenState)
     } cases[] = {
         {ckBidder, "Breite von ", "...........", " cm.", false, "Breite von ........... cm.", true},
         {ckBidder, "Typ:", "", "", true, "Typ: ……", true},
-        {ckBidder, "Typ:", "''", "", true, "Typ: ''", true},
+        {ckBidder, "Typ:", "''", "", true, "Typ: '……'", true},
         {ckBidder, "", "", "", true, "……", true},
         {ckBidder, "Hersteller:", "Muster", "", false, "Hersteller: Muster", false},
         // Marked empty, a value is still no value.
