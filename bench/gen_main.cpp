@@ -1,5 +1,5 @@
 // brisolt_gen: writes a synthetic LV for benchmarks and load tests.
-//   brisolt_gen p2000|xml SIZE_MB OUT [SEED]
+//   brisolt_gen p2000|xml|gaeb90 SIZE_MB OUT [SEED]
 
 #include "common/LvGenerator.h"
 #include "common/LvGeneratorXml.h"
@@ -16,7 +16,7 @@ namespace {
 
 int Usage()
 {
-    std::fputs("Aufruf: brisolt_gen p2000|xml GROESSE_MB AUSGABEDATEI [STARTWERT]\n", stderr);
+    std::fputs("Aufruf: brisolt_gen p2000|xml|gaeb90 GROESSE_MB AUSGABEDATEI [STARTWERT]\n", stderr);
     return 2;
 }
 
@@ -39,13 +39,15 @@ int main(int argc, char** argv)
     if (!ParseArg(std::string_view(argv[2]), sizeMb) || sizeMb <= 0 || sizeMb > 4096 ||
         (argc == 5 && !ParseArg(std::string_view(argv[4]), seed)))
         return Usage();
-    if (format != "p2000" && format != "xml") {
-        std::fprintf(stderr, "Unbekanntes Format \"%s\" (bekannt: p2000, xml)\n", argv[1]);
+    if (format != "p2000" && format != "xml" && format != "gaeb90") {
+        std::fprintf(stderr, "Unbekanntes Format \"%s\" (bekannt: p2000, xml, gaeb90)\n", argv[1]);
         return 2;
     }
     try {
         const auto target = static_cast<std::size_t>(sizeMb * 1024 * 1024);
-        WriteWholeFile(argv[3], format == "xml" ? GenerateGaebXml(target, seed) : GenerateP2000(target, seed));
+        WriteWholeFile(argv[3], format == "xml"      ? GenerateGaebXml(target, seed)
+                                : format == "gaeb90" ? GenerateGaeb90(target, seed)
+                                                     : GenerateP2000(target, seed));
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;

@@ -1,13 +1,17 @@
 // Arbitrary bytes through the loading entry: format detection, both readers
-// and the XML text markup. Only EGaebError may come out.
+// and the XML text markup with its pictures, and every long text read and laid
+// out for the editor's view as when it is shown. Only EGaebError may come out.
 
+#include "app/LangtextDisplay.h"
 #include "model/GaebError.h"
 #include "read/GaebReader.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
+#include <vector>
 #include <unistd.h>
 
 namespace {
@@ -45,7 +49,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
         std::abort();
     std::fclose(f);
     try {
-        LoadGaebFile(path);
+        std::unique_ptr<TGaebDoc> doc = LoadGaebFile(path);
+        BuildLangtextDisplay(doc->Vorbemerkungen);
+        std::vector<const TGaebItem*> items;
+        for (const auto& i : doc->Items)
+            items.push_back(i.get());
+        while (!items.empty()) {
+            const TGaebItem* item = items.back();
+            items.pop_back();
+            BuildLangtextDisplay(item->Langtext.Paras());
+            for (const auto& c : item->Children)
+                items.push_back(c.get());
+        }
     } catch (const EGaebError&) {
     }
     return 0;

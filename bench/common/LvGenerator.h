@@ -79,3 +79,7 @@ void GenerateLv(TLvSink& Sink, std::size_t TargetBytes, unsigned Seed);
 // A GAEB 2000 tender (DA 83) of about TargetBytes bytes: Windows-1252, CR LF,
 // RTF long texts. Same seed, same bytes.
 std::string GenerateP2000(std::size_t TargetBytes, unsigned Seed);
+// A GAEB 90 tender (D83) of about TargetBytes bytes: 80-column records in code
+// page 850, CR LF, OZ breakdown 2/1/1/1/3 with an index column. Same seed,
+// same bytes.
+std::string GenerateGaeb90(std::size_t TargetBytes, unsigned Seed);

@@ -23,6 +23,7 @@ constexpr std::u16string_view kAngebot = u"Angebot";
 constexpr std::u16string_view kAllgemein = u"Allgemein";
 constexpr std::u16string_view kZuletzt = u"Zuletzt";
 constexpr std::u16string_view kFenster = u"Fenster";
+constexpr std::u16string_view kPruefung = u"Pruefung";
 
 std::u16string RecentKey(std::size_t I)
 {
@@ -119,6 +120,7 @@ void TAppSettings::Load()
     double rate = 0;
     UStSatz = ParseInvariantNumber(ini.Read(kAngebot, u"UStSatz", u"19"), rate) ? rate : 19;
     LastDir = U16ToUtf8(ini.Read(kAllgemein, u"LetzterOrdner"));
+    XsdDir = U16ToUtf8(ini.Read(kPruefung, u"XsdOrdner"));
     RecentFiles.clear();
     for (std::size_t i = 0; i < MaxRecentFiles; ++i)
         if (const std::u16string f = ini.Read(kZuletzt, RecentKey(i)); !f.empty())
@@ -149,6 +151,8 @@ void TAppSettings::Save()
     ini.Write(kBieter, u"Ort", BieterOrt);
     ini.Write(kAngebot, u"UStSatz", RateText(UStSatz));
     ini.Write(kAllgemein, u"LetzterOrdner", Utf8ToU16(LastDir));
+    if (!XsdDir.empty() || ini.HasKey(kPruefung, u"XsdOrdner"))
+        ini.Write(kPruefung, u"XsdOrdner", Utf8ToU16(XsdDir));
     for (std::size_t i = 0; i < MaxRecentFiles; ++i)
         if (i < RecentFiles.size() || ini.HasKey(kZuletzt, RecentKey(i)))
             ini.Write(kZuletzt, RecentKey(i), i < RecentFiles.size() ? Utf8ToU16(RecentFiles[i]) : std::u16string());

@@ -35,6 +35,9 @@ public:
     std::u16string BieterOrt;
     double UStSatz = 19;
     std::string LastDir; // with a trailing path separator; UTF-8
+    // The folder of the official GAEB DA XML schemas for checking bids
+    // ([Pruefung] XsdOrdner); empty: bids are checked without the schema.
+    std::string XsdDir;
     // "Zuletzt geöffnet": full paths (UTF-8), newest first.
     static constexpr std::size_t MaxRecentFiles = 8;
     std::vector<std::string> RecentFiles;

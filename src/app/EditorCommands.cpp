@@ -221,7 +221,7 @@ void TEditorCore::CmdSaveAs()
     TFileDialogRequest r;
     r.Title = u"LV speichern unter";
     r.Filter = Replace(u"GAEB 2000 (*.P%s)|*.p%s|GAEB DA XML (*.X%s)|*.x%s", u"%s", phase);
-    r.SelectedFilter = Doc->FileFormat == gfXml ? 1 : 0;
+    r.SelectedFilter = Doc->FileFormat == gfXml || Doc->FileFormat == gfGaeb90 ? 1 : 0;
     r.ProposedName = FileStem(FSourceFile) + (FSaveFile.empty() ? u" (bearbeitet)" : u"") +
                      (r.SelectedFilter == 1 ? u".X" : u".P") + phase;
     const std::string name = AskSaveName(r, u".P" + phase, u".X" + phase);
@@ -304,10 +304,10 @@ void TEditorCore::CmdExport()
     TFileDialogRequest r;
     r.Title = u"Angebotsdatei (DA 84) exportieren";
     r.Filter = u"GAEB 2000 Angebot (*.P84)|*.p84|GAEB DA XML Angebot (*.X84)|*.x84";
-    r.SelectedFilter = Doc->FileFormat == gfXml ? 1 : 0;
+    r.SelectedFilter = Doc->FileFormat == gfXml || Doc->FileFormat == gfGaeb90 ? 1 : 0;
     r.ProposedName = FileStem(FSourceFile) + (r.SelectedFilter == 1 ? u".X84" : u".P84");
     const std::string name = AskSaveName(r, u".P84", u".X84");
-    if (name.empty())
+    if (name.empty() || !ConfirmBidCheck(name))
         return;
     CopyBidder();
     std::vector<std::u16string> losses;
@@ -333,11 +333,13 @@ void TEditorCore::CmdAbout()
     about.Title = u"Über Brisolt Editor";
     about.Program = ProgramName;
     about.Version = ProgramVersion();
-    about.Description = u"Liest Ausschreibungen im GAEB-Format (GAEB 2000 und GAEB DA XML), nimmt Einheitspreise auf, "
+    about.Description = u"Liest Ausschreibungen im GAEB-Format (GAEB 90, GAEB 2000 und GAEB DA XML), nimmt "
+                        u"Einheitspreise auf, "
                         u"schreibt das Angebot (DA 84) und druckt das LV als PDF.";
     about.Licences = u"Qt 6 – GNU LGPL 3\r\n"
                      u"zlib – zlib-Lizenz\r\n"
                      u"pugixml – MIT-Lizenz\r\n"
+                     u"libxml2 – MIT-Lizenz\r\n"
                      u"GNU C Library (iconv) – GNU LGPL 2.1";
     Host.ShowAbout(about);
 }

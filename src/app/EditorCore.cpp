@@ -63,6 +63,7 @@ void TEditorCore::SetDocument(std::unique_ptr<TGaebDoc> ADoc, const std::string&
         FVorbItem->Langtext = Doc->Vorbemerkungen;
     }
     FView.lblOpenVisible = false;
+    FChecks.Clear(); // findings of the LV before
     // Another LV starts at its top, on the first price to fill in.
     FView.SelectedRow = -1;
     RebuildRows(nullptr);

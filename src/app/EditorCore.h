@@ -8,6 +8,7 @@
 // depends on how it draws.
 
 #include "app/BidderEntries.h"
+#include "app/CheckList.h"
 #include "app/EditorHost.h"
 #include "app/UndoStack.h"
 #include "model/GaebModel.h"
@@ -71,6 +72,8 @@ struct TEditorView {
     bool CellEditing = false;
     // Bumped when the keyboard belongs in the table (a document was opened).
     std::uint64_t FocusGrid = 0;
+    // Bumped when "Angebot prüfen" ran: the window shows the list of findings.
+    std::uint64_t ShowChecks = 0;
 };
 
 // A file of the "Zuletzt geöffnet" list.
@@ -197,6 +200,16 @@ public:
     void CopyBidder();
     static std::u16string GaebFilePatterns();
 
+    // --- Checking the bid (EditorCheck.cpp) ---
+    // "Angebot prüfen": checks the bid the export would write from the open
+    // LV (its own findings, the bid against the schema of the settings'
+    // XsdDir, the bid read back against the open LV as its tender) into Checks().
+    void CmdCheckBid();
+    const TCheckList& Checks() const { return FChecks; }
+    // A double-click or Enter on a finding: selects its position's row; false
+    // when the finding names no item of the open LV.
+    bool GotoFinding(int Row);
+
 private:
     // Fields in the order of the window's state.
     std::unique_ptr<TGaebDoc> Doc;
@@ -253,5 +266,10 @@ private:
     // orders the entries by row.
     void SyncEntries();
     void ForgetEntriesOf(const TGaebItem* Item) { FEntryScan.erase(Item); }
+    TCheckList FChecks;
+    // Checks the bid before the export writes it; shows its Fehler and asks
+    // whether to export anyway. True when the export may go on.
+    bool ConfirmBidCheck(const std::string& FileName);
+    TFindings RunBidCheck(bool Xml);
     void UpdateUndoView();
 };

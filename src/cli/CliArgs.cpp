@@ -7,7 +7,7 @@
 
 namespace {
 
-enum TOptionId { opJson, opNoForm, opForce, opPrices, opBidder, opHelp };
+enum TOptionId { opJson, opNoForm, opForce, opPrices, opBidder, opGegen, opXsd, opHelp };
 
 struct TOptionDef {
     TOptionId Id;
@@ -52,7 +52,7 @@ const char* const kIniRules =
 const std::vector<TCommandSpec>& Commands()
 {
     static const std::vector<TCommandSpec> commands{
-        {"tree", "Zeigt das LV als eingerückte Tabelle", {"DATEI"}, {"GAEB-Datei (GAEB 2000 oder GAEB DA XML)"},
+        {"tree", "Zeigt das LV als eingerückte Tabelle", {"DATEI"}, {"GAEB-Datei (GAEB 90, GAEB 2000 oder GAEB DA XML)"},
          {{opJson, "--json", "", "", "Das ganze Dokument als JSON ausgeben"}},
          "Zeigt OZ, Kurztext, Menge, Einheit, Einheitspreis und Gesamtpreis jeder Zeile, zuletzt die\n"
          "Nettosumme. Die Tabelle passt sich der Breite des Terminals an; OZ und Beträge werden\n"
@@ -67,7 +67,7 @@ const std::vector<TCommandSpec>& Commands()
          {"GAEB-Datei", "Zieldatei: .P8x oder .D8x (GAEB 2000), .X8x oder .xml (GAEB DA XML)"}, {kForce},
          "Die Endung von AUS wählt das Format; die Austauschphase bleibt die des LV (eine Endung mit\n"
          "anderer Phase wird gemeldet). Mit AUS \"-\" geht die Datei im Format von EIN auf die\n"
-         "Standardausgabe.\n",
+         "Standardausgabe, ein LV aus GAEB 90 (.D8x), das nicht geschrieben wird, als GAEB DA XML.\n",
          "brisolt convert Rohbau.P83 Rohbau.X83"},
         {"prices", "Schreibt die CSV-Vorlage für die Einheitspreise", {"EIN", "AUS"},
          {"GAEB-Datei", "CSV-Datei (\"-\": Standardausgabe)"}, {kForce},
@@ -80,7 +80,8 @@ const std::vector<TCommandSpec>& Commands()
          {{opPrices, "--prices", "", "CSV", "Einheitspreise aus der ausgefüllten Vorlage"},
           {opBidder, "--bidder", "", "INI", "Bieterangaben (Pflicht, wenn EIN keine enthält)"}, kForce},
          "Nennt auf der Fehlerausgabe die Positionen, die noch keinen Einheitspreis haben, und\n"
-         "warnt, wenn EIN keine Angebotsaufforderung (DA 83) ist.\n",
+         "warnt, wenn EIN keine Angebotsaufforderung (DA 83) ist. Auf eine Ausschreibung in GAEB 90\n"
+         "(.D83) passt ein Angebot als .X84; .D84 wird als GAEB 2000 geschrieben.\n",
          "brisolt bid Rohbau.P83 Angebot.P84 --prices Preise.csv --bidder Bieter.ini"},
         {"pdf", "Druckt das LV als PDF", {"EIN", "AUS"}, {"GAEB-Datei", "PDF-Datei (\"-\": Standardausgabe)"},
          {{opNoForm, "--no-form", "", "", "Ohne ausfüllbare Preisfelder"}, kForce},
@@ -88,6 +89,19 @@ const std::vector<TCommandSpec>& Commands()
          "PDF-Betrachter ausrechnet. Ein LV mit Preisen endet mit Umsatzsteuer und Bruttosumme,\n"
          "zum Steuersatz, den die Datei nennt, sonst zu 19 %.\n",
          "brisolt pdf Rohbau.P83 Rohbau.pdf"},
+        {"pruefen", "Prüft eine GAEB-Datei oder ein Angebot vor der Abgabe", {"DATEI"},
+         {"GAEB-Datei, meist das Angebot (DA 84)"},
+         {{opGegen, "--gegen", "", "AUSSCHREIBUNG", "Das Angebot gegen seine Ausschreibung (DA 83) halten"},
+          {opXsd, "--xsd", "", "ORDNER", "Ordner der GAEB-DA-XML-Schemas (XSD) für die Schemaprüfung"},
+          {opJson, "--json", "", "", "Die Befunde als JSON ausgeben"}},
+         "Meldet, was eine Vergabeplattform oder das Programm des Auftraggebers ablehnen würde, nach\n"
+         "Fehlern, Warnungen und Hinweisen geordnet, mit der OZ der Position: Schemafehler (GAEB DA XML,\n"
+         "mit --xsd), Stellen und Nachkommastellen von Mengen und Preisen, OZ-Maske, Längen und Zeichen,\n"
+         "Positionen ohne Preis, Preise von 0, doppelte OZ, Summen, die nicht aufgehen, Wahl- und\n"
+         "Bedarfspositionen, Austauschphase (ein DA 84 nennt Bieter und Preise, ein DA 83 keine) und\n"
+         "mit --gegen jede Abweichung von der Ausschreibung außer Preisen und Bieter.\n"
+         "Rückgabewert 0 ohne Fehler, 1 mit Fehlern (oder wenn eine Datei nicht zu lesen war).\n",
+         "brisolt pruefen Angebot.X84 --gegen Rohbau.X83 --xsd /opt/gaeb-xsd"},
     };
     return commands;
 }
@@ -154,8 +168,16 @@ void SetOption(TCliRequest& R, TOptionId Id, const std::string& Value)
     case opForce: R.Force = true; break;
     case opPrices: R.Prices = Value; break;
     case opBidder: R.Bidder = Value; break;
+    case opGegen: R.Gegen = Value; break;
+    case opXsd: R.XsdDir = Value; break;
     case opHelp: R.Help = true; break;
     }
+}
+
+// What an option's value names, for the message when it is missing.
+std::string ValueWord(const TOptionDef& O)
+{
+    return O.Id == opXsd ? "der Ordner" : "der Dateiname";
 }
 
 std::string OptionLine(const TOptionDef& O)
@@ -269,11 +291,11 @@ TCliRequest ParseArgs(const std::vector<std::string>& Args)
         }
         if (!inlineValue) {
             if (i + 1 >= Args.size() || (Args[i + 1].starts_with("-") && Args[i + 1] != "-"))
-                Fail("Fehler: Hinter " + Quote(name) + " fehlt der Dateiname (" + option->Value + ").", r.Command);
+                Fail("Fehler: Hinter " + Quote(name) + " fehlt " + ValueWord(*option) + " (" + option->Value + ").", r.Command);
             value = Args[++i];
         }
         if (value.empty())
-            Fail("Fehler: Hinter " + Quote(name) + " fehlt der Dateiname (" + option->Value + ").", r.Command);
+            Fail("Fehler: Hinter " + Quote(name) + " fehlt " + ValueWord(*option) + " (" + option->Value + ").", r.Command);
         SetOption(r, option->Id, value);
     }
     if (r.Help)
@@ -286,7 +308,7 @@ TCliRequest ParseArgs(const std::vector<std::string>& Args)
                  " (erwartet: " + ArgList(*cmd) + ").",
             r.Command);
     int stdinUses = 0;
-    for (const std::string* in : {&r.Files[0], &r.Prices, &r.Bidder})
+    for (const std::string* in : {&r.Files[0], &r.Prices, &r.Bidder, &r.Gegen})
         stdinUses += *in == "-" ? 1 : 0;
     if (stdinUses > 1)
         Fail("Fehler: Nur eine Eingabe kann \"-\" (die Standardeingabe) sein.", r.Command);
@@ -308,7 +330,8 @@ std::string HelpText(const std::string& Command)
         s += "\n\"brisolt BEFEHL --help\" zeigt Angaben, Optionen und ein Beispiel eines Befehls.\n"
              "\"-\" als Eingabe liest die Standardeingabe, als Ausgabe schreibt es auf die Standardausgabe.\n"
              "Eine vorhandene Datei wird nur mit --force ersetzt, die Eingabe nie.\n"
-             "Rückgabewert: 0 erledigt, 1 eine Datei war nicht zu lesen oder zu schreiben, 2 falscher Aufruf.\n"
+             "Rückgabewert: 0 erledigt, 1 eine Datei war nicht zu lesen oder zu schreiben (bei \"pruefen\":\n"
+             "oder die Prüfung fand Fehler), 2 falscher Aufruf.\n"
              "\nBeispiel, ein Angebot ohne den Editor:\n"
              "  brisolt prices Rohbau.P83 Preise.csv\n"
              "  (Preise in der Tabellenkalkulation eintragen, als CSV speichern)\n"

@@ -14,7 +14,7 @@ struct TUsageError : std::runtime_error {
 };
 
 struct TCliRequest {
-    std::string Command;            // tree, info, convert, prices, bid, pdf; empty for help or version alone
+    std::string Command;            // tree, info, convert, prices, bid, pdf, pruefen; empty for help or version alone
     std::vector<std::string> Files; // the arguments in order: DATEI, or EIN and AUS
     bool Help = false;              // for Command, or for the tool when Command is empty
     bool Version = false;
@@ -23,6 +23,8 @@ struct TCliRequest {
     bool Force = false;
     std::string Prices; // --prices, empty when not given
     std::string Bidder; // --bidder, empty when not given
+    std::string Gegen;  // --gegen: the tender a bid is held against
+    std::string XsdDir; // --xsd: the folder of the GAEB DA XML schemas
 };
 
 // Args without the program name. Raises TUsageError.

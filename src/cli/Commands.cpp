@@ -1,7 +1,6 @@
 #include "Commands.h"
 
-#include "app/BidderEntries.h"
-
+#include "CheckCommand.h"
 #include "CliFiles.h"
 #include "DocJson.h"
 #include "DocStats.h"
@@ -102,6 +101,15 @@ std::unique_ptr<TGaebDoc> Load(TJob& Job, const TInputFile& In)
     return doc;
 }
 
+// GAEB 90 is read, not written: a .D8x name for an LV read from it gets GAEB 2000.
+void WarnIfGaeb90Name(TJob& Job, const TGaebDoc& Doc, const std::string& Out)
+{
+    const std::string ext = LowerExtension(Out);
+    if (Doc.FileFormat == gfGaeb90 && ext.size() == 4 && ext[1] == 'd')
+        Job.Warn("\"" + Out + "\" wird als GAEB 2000 geschrieben, nicht als GAEB 90; für ein LV aus GAEB 90 passt .X" +
+                 ext.substr(2) + " (GAEB DA XML).");
+}
+
 // Runs a writing step; an error gets the introduction Intro.
 template <typename F>
 void Writing(const std::string& Intro, F Step)
@@ -189,7 +197,8 @@ void CmdConvert(TJob& Job, const TCliRequest& R)
         Job.Warn(text);
     }
     Job.Progress.Step("Schreiben: " + SafeUtf8(Shown(out)));
-    const bool xml = IsStdStream(out) ? doc->FileFormat == gfXml : IsXmlFileName(out);
+    WarnIfGaeb90Name(Job, *doc, out);
+    const bool xml = IsStdStream(out) ? doc->FileFormat != gfP2000 : IsXmlFileName(out);
     std::vector<std::u16string> losses;
     Writing("Die Datei konnte nicht gespeichert werden:",
         [&] { WriteOutput(out, GaebFileBytes(*doc, out, wmSave, Now(), &losses)); });
@@ -251,6 +260,7 @@ void CmdBid(TJob& Job, const TCliRequest& R)
         throw TCliFailure(text + "Die Angebotsdatei wurde nicht geschrieben.");
     }
     Writing("Die Angebotsdatei wurde nicht geschrieben:", [&] { CheckBidderForBid(*doc); });
+    WarnIfGaeb90Name(Job, *doc, out);
     ReportUnpriced(Job, *doc);
     // Open entries are the bidder's to judge, as unpriced positions are: named, not refused.
     if (const std::u16string open = OpenEntriesReport(CollectBidderEntries(*doc), kListedUnpriced); !open.empty())
@@ -310,8 +320,10 @@ void CmdPdf(TJob& Job, const TCliRequest& R)
 
 } // namespace
 
-void RunCommand(const TCliRequest& R)
+int RunCommand(const TCliRequest& R)
 {
+    if (R.Command == "pruefen")
+        return RunCheck(R);
     TJob job(R);
     if (R.Command == "tree")
         CmdTree(job, R);
@@ -325,4 +337,5 @@ void RunCommand(const TCliRequest& R)
         CmdPrices(job, R);
     else if (R.Command == "pdf")
         CmdPdf(job, R);
+    return 0;
 }

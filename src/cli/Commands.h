@@ -14,5 +14,6 @@ struct TCliFailure : std::runtime_error {
 
 // Runs the command of R (not help or version). Warnings, reports and the
 // progress line go to standard error. Raises TCliFailure, or TUsageError for
-// arguments that the job refuses (an output name of the wrong kind).
-void RunCommand(const TCliRequest& R);
+// arguments that the job refuses (an output name of the wrong kind). Answers
+// the exit code: 0, or 1 when "pruefen" found Fehler.
+int RunCommand(const TCliRequest& R);

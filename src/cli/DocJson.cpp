@@ -1,6 +1,7 @@
 #include "DocJson.h"
 
 #include "DocStats.h"
+#include "model/RichPicture.h"
 #include "read/GaebCodepage.h"
 #include "write/GaebEncode.h"
 
@@ -35,10 +36,17 @@ TJson ParaJson(const TRichPara& P)
 {
     TJson j = TJson::object();
     if (P.IsImage()) {
-        j["ImgKind"] = P.Image->Kind == ikPng ? "ikPng" : "ikJpeg";
-        j["ImgW"] = static_cast<double>(P.Image->W);
-        j["ImgH"] = static_cast<double>(P.Image->H);
-        j["ImgBytes"] = P.Image->Data.size();
+        const TRichImage& picture = *P.Image;
+        j["ImgKind"] = picture.Kind == ikPng ? "ikPng" : picture.Kind == ikGif ? "ikGif" : "ikJpeg";
+        j["ImgType"] = Str(ImageMimeType(picture.Kind));
+        j["ImgW"] = static_cast<double>(picture.W);
+        j["ImgH"] = static_cast<double>(picture.H);
+        // The pixel size as the picture's header gives it; null when it cannot be read.
+        int pxW = 0, pxH = 0;
+        const bool sized = PicturePixelSize(picture.Kind, picture.Data, pxW, pxH);
+        j["PxW"] = sized ? TJson(pxW) : TJson(nullptr);
+        j["PxH"] = sized ? TJson(pxH) : TJson(nullptr);
+        j["ImgBytes"] = picture.Data.size();
         return j;
     }
     TJson runs = TJson::array();

@@ -37,6 +37,7 @@ std::u16string FileFormatName(TGaebFileFormat F)
     switch (F) {
     case gfP2000: return u"gfP2000";
     case gfXml: return u"gfXml";
+    case gfGaeb90: return u"gfGaeb90";
     case gfUnknown: break;
     }
     return u"gfUnknown";

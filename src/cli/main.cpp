@@ -1,5 +1,6 @@
 // brisolt: the command-line tool on the GAEB core.
-// Exit codes: 0 success, 1 a file could not be read or written, 2 wrong usage.
+// Exit codes: 0 success, 1 a file could not be read or written (or "pruefen"
+// found Fehler), 2 wrong usage.
 
 #include "CliArgs.h"
 #include "CliFiles.h"
@@ -30,7 +31,7 @@ int main(int argc, char** argv)
         else if (request.Help)
             WriteStdout(HelpText(request.Command));
         else
-            RunCommand(request);
+            return RunCommand(request);
         return 0;
     } catch (const TUsageError& e) {
         return Fail(e, kExitUsage);

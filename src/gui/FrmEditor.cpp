@@ -2,9 +2,12 @@
 
 #include "app/AppSettings.h"
 #include "app/EditorCore.h"
+#include "app/LangtextDisplay.h"
 #include "gui/CommandKeys.h"
 #include "gui/FlowLayout.h"
+#include "gui/FrmChecks.h"
 #include "gui/FrmEntries.h"
+#include "gui/LangtextView.h"
 #include "gui/LvTableModel.h"
 #include "gui/LvTableView.h"
 #include "gui/QtEditorHost.h"
@@ -158,6 +161,10 @@ TFrmEditor::TFrmEditor(TAppSettings& ASettings, std::vector<std::string> AArgs, 
 
     BuildMenu();
     BuildLayout();
+    dckChecks = new TFrmChecks(this);
+    addDockWidget(Qt::BottomDockWidgetArea, dckChecks);
+    dckChecks->hide();
+    dckChecks->OnActivate = [this](int Row) { Forward([this, Row] { FCore->GotoFinding(Row); }); };
     Forward([this] { FCore->ApplyEditMode(); });
 
     tmrStart = new QTimer(this);
@@ -245,6 +252,7 @@ void TFrmEditor::BuildMenu()
     QAction* entries = mBid->addAction(QStringLiteral("Angaben im &Text …"));
     connect(entries, &QAction::triggered, this, [this] { ShowEntriesDialog(*this); });
     AddAction(mBid, QStringLiteral("Angebot e&xportieren (DA 84) …"), {}, [&c] { c.CmdExport(); });
+    AddAction(mBid, QStringLiteral("Angebot &prüfen"), {}, [&c] { c.CmdCheckBid(); });
 
     QMenu* mHelp = menuBar()->addMenu(QStringLiteral("&Hilfe"));
     AddAction(mHelp, QStringLiteral("Ü&ber Brisolt Editor …"), {}, [&c] { c.CmdAbout(); });
@@ -509,6 +517,9 @@ QWidget* TFrmEditor::BuildMainArea()
     detailColumn->addWidget(lblDetailHead);
     detailColumn->addWidget(lblDetailInfo);
     detailColumn->addSpacing(4);
+    langView = new TLangtextView;
+    langView->SetSource([this] { return FCore->Current() ? &FCore->Current()->Langtext.Paras() : nullptr; });
+    detailColumn->addWidget(langView, 1);
     detailColumn->addWidget(memoLang, 1);
     detailColumn->addWidget(lblLangHint);
 
@@ -625,6 +636,14 @@ void TFrmEditor::SyncFromCore()
             memoLang->setPlainText(text);
         FLastMemo = v.memoLang;
         FLastMemoItem = item;
+        langView->Refresh();
+    }
+    if (const bool rich = ShowsRichLangtext(v); langView->isVisibleTo(this) != rich || memoLang->isVisibleTo(this) == rich) {
+        if (rich)
+            langView->Refresh(); // a text edited in the memo shows its new content
+        langView->SetShown(rich);
+        memoLang->setVisible(!rich);
+        memoLang->setAccessibleName(rich ? QString() : QStringLiteral("Langtext"));
     }
     if (memoLang->isReadOnly() != v.memoLangReadOnly) {
         memoLang->setReadOnly(v.memoLangReadOnly);
@@ -661,6 +680,14 @@ void TFrmEditor::SyncFromCore()
         Grid->DiscardEditor();
 
     SyncTable();
+
+    if (dckChecks)
+        dckChecks->Fill(FCore->Checks());
+    if (dckChecks && v.ShowChecks != FShowChecks) {
+        FShowChecks = v.ShowChecks;
+        dckChecks->show();
+        dckChecks->raise();
+    }
 
     if (v.FocusGrid != FFocusGrid) {
         FFocusGrid = v.FocusGrid;

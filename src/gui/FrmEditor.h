@@ -28,8 +28,10 @@ class TAppSettings;
 class TEditorCore;
 class TLvCellDelegate;
 class TLvTableModel;
+class TLangtextView;
 class TLvTableView;
 class TQtEditorHost;
+class TFrmChecks;
 
 class TFrmEditor : public QMainWindow {
     Q_OBJECT
@@ -63,6 +65,7 @@ public:
     QWidget* imgLogo = nullptr;
     TLvTableView* Grid = nullptr;
     QPlainTextEdit* memoLang = nullptr;
+    TLangtextView* langView = nullptr; // the long text as the report prints it, while it is not edited
     QCheckBox* chkEdit = nullptr;
     QPushButton* btnAddPos = nullptr;
     QPushButton* btnAddTitle = nullptr;
@@ -84,6 +87,7 @@ public:
     QWidget* pnlHeader = nullptr;
     QWidget* pnlToolbar = nullptr;
     QMenu* mnuRecent = nullptr;
+    TFrmChecks* dckChecks = nullptr; // the findings of "Angebot prüfen"
     QAction* miOpen = nullptr;
     QAction* miSave = nullptr;
     QAction* miExport = nullptr;
@@ -126,6 +130,7 @@ private:
     const void* FLastMemoItem = nullptr;
     std::u16string FLastUSt;
     std::uint64_t FFocusGrid = 0;
+    std::uint64_t FShowChecks = 0;
 
     void BuildMenu();
     void BuildLayout();

@@ -33,6 +33,7 @@ enum TGaebFileFormat {
     gfUnknown, // built by no reader
     gfP2000,   // GAEB 2000 block format
     gfXml,     // GAEB DA XML
+    gfGaeb90,  // GAEB 90 fixed-format records, read only
 };
 
 enum TRunStyleItem {
@@ -45,6 +46,7 @@ enum TImageKind {
     ikNone, // text paragraph
     ikPng,  // PNG picture
     ikJpeg, // JPEG picture
+    ikGif,  // GIF picture: kept and written back, but neither shown nor printed
 };
 
 // A set of TRunStyleItem; the empty set is plain text.
@@ -117,7 +119,7 @@ struct TRun {
 // share it.
 struct TRichImage {
     TImageKind Kind = ikPng;
-    TBytes Data; // the complete PNG or JPEG file
+    TBytes Data; // the complete picture file (PNG, JPEG or GIF); may be broken or empty
     float W = 0; // display size in points; 0/0 when the source gave none
     float H = 0;
     bool operator==(const TRichImage&) const = default;
@@ -372,6 +374,7 @@ public:
     std::u16string BedarfRaw;    // provisional-position marker of the source
     const TP2Node* Source = nullptr;             // GAEB 2000 block, owned by TGaebDoc::SourceTree
     pugi::xml_node_struct* XmlSource = nullptr;  // XML element, kept alive by TGaebDoc::XmlDoc
+    std::string_view SourceText; // GAEB 90: the records of its long text, in TGaebDoc::SourceBytes
     double Menge = 0;
     bool HasMenge = false;
     std::u16string ME;
@@ -441,6 +444,7 @@ public:
 
     TGaebFileFormat FileFormat = gfUnknown;
     std::unique_ptr<TP2Node> SourceTree;          // GAEB 2000 block tree the items refer to
+    std::unique_ptr<const TBytes> SourceBytes;    // GAEB 90 file the items' SourceText lies in
     std::shared_ptr<pugi::xml_document> XmlDoc;   // keeps the elements behind XmlSource alive
     std::u16string XmlNamespace;
     std::u16string XmlOwnRaw;

@@ -1,55 +1,11 @@
 #include "pdf/PdfImage.h"
 
+#include "model/RichPicture.h"
 #include "pdf/Lookup3.h"
 #include "pdf/PdfSyntax.h"
 #include "pdf/PngDecode.h"
 
 #include <cstdint>
-
-namespace {
-
-int ReadU16BE(std::string_view D, std::size_t Offset)
-{
-    return (static_cast<unsigned char>(D[Offset]) << 8) | static_cast<unsigned char>(D[Offset + 1]);
-}
-
-bool IsStartOfFrame(unsigned M)
-{
-    // C4 (Huffman tables), C8 (reserved) and CC (arithmetic conditioning) are not frames.
-    return (M >= 0xC0 && M <= 0xCF) && M != 0xC4 && M != 0xC8 && M != 0xCC;
-}
-
-// Reads the JPEG header without decoding the picture: the size and the
-// component count of the first start-of-frame marker.
-bool ReadJpegHeader(std::string_view Data, int& Width, int& Height, int& Components)
-{
-    const std::size_t n = Data.size();
-    if (n < 4 || static_cast<unsigned char>(Data[0]) != 0xFF || static_cast<unsigned char>(Data[1]) != 0xD8)
-        return false;
-    std::size_t offset = 2;
-    for (;;) {
-        // The frame header's fields reach offset + 9: stop before they could run off the end.
-        if (offset + 9 >= n)
-            return false;
-        if (static_cast<unsigned char>(Data[offset]) != 0xFF)
-            return false;
-        const unsigned m = static_cast<unsigned char>(Data[offset + 1]);
-        if (m == 0x01 || (m >= 0xD0 && m <= 0xD8)) {
-            offset += 2; // markers without a length
-        } else if (m == 0xFF) {
-            offset += 1; // fill byte
-        } else if (IsStartOfFrame(m)) {
-            Height = ReadU16BE(Data, offset + 5);
-            Width = ReadU16BE(Data, offset + 7);
-            Components = static_cast<unsigned char>(Data[offset + 9]);
-            return true;
-        } else {
-            offset += static_cast<std::size_t>(ReadU16BE(Data, offset + 2)) + 2;
-        }
-    }
-}
-
-} // namespace
 
 std::string PictureKey(std::string_view Data)
 {

@@ -3,6 +3,7 @@
 #include "model/FileSystem.h"
 #include "model/GaebError.h"
 #include "model/NumberFormat.h"
+#include "read/Gaeb90.h"
 #include "read/GaebBidder.h"
 #include "read/GaebCodepage.h"
 #include "read/GaebP2000.h"
@@ -145,12 +146,11 @@ std::unique_ptr<TGaebDoc> LoadGaebFile(const std::string& FileName)
         // Well-formed XML of another kind would read as an empty LV.
         if (!IsNamed(RootElement(*doc->XmlDoc), "GAEB"))
             throw EGaebError(kUnknownFormat);
+    } else if ((t.size() >= 2 && IsDigit(t[0]) && IsDigit(t[1])) || IsGaeb90Preamble(t)) {
+        return LoadGaeb90(FileName);
     }
-    if (doc) {
-        ReadBidderOfSource(*doc);
-        return doc;
-    }
-    if ((t.size() >= 2 && IsDigit(t[0]) && IsDigit(t[1])) || IsGaeb90Preamble(t))
-        throw EGaebError("GAEB 90 (D8x, Festformat) wird derzeit nicht unterstützt.");
-    throw EGaebError(kUnknownFormat);
+    if (!doc)
+        throw EGaebError(kUnknownFormat);
+    ReadBidderOfSource(*doc);
+    return doc;
 }

@@ -4,6 +4,7 @@
 
 #include "read/GaebCodepage.h"
 #include "read/GaebXmlDom.h"
+#include "read/GaebXmlImage.h"
 #include "read/P2Node.h"
 
 #include <pugixml.hpp>
@@ -51,7 +52,7 @@ bool IsIndentation(std::string_view Text)
 // Scratch buffers up to this size are kept from one text to the next.
 constexpr std::size_t ScratchKeep = 1 << 20;
 
-enum class TClose { Nothing, Paragraph, Tab };
+enum class TClose { Nothing, Paragraph, Tab, Blank };
 
 // One element whose children are being walked.
 struct TOpenElement {
@@ -267,10 +268,16 @@ void WalkMarkup(pugi::xml_node_struct* Element, TBuilder& Builder)
     std::vector<TOpenElement>& open = walkDepth == 0 ? shared : own;
     const bool complements = walkDepth == 0;
     open.clear();
+    int cells = 0;          // table cells open around the node being walked
+    bool blankDue = false;  // a paragraph of the cell ended: a blank before its next text
     // The parser keeps an element's leading text in the element itself.
     auto addText = [&](std::string_view Value, TRunStyle Style) {
         if (Value.empty() || IsIndentation(Value))
             return;
+        if (blankDue) {
+            Builder.AddText(u" ", Style);
+            blankDue = false;
+        }
         Builder.AddTextWith(Style, [&](std::u16string& Run) { AppendUtf8Collapsed(Run, Value); });
     };
     addText(xml_node(Element).value(), TRunStyle());
@@ -282,10 +289,15 @@ void WalkMarkup(pugi::xml_node_struct* Element, TBuilder& Builder)
             TClose close = top.Close;
             TRunStyle style = top.Style;
             open.pop_back();
-            if (close == TClose::Paragraph)
+            if (close == TClose::Paragraph) {
                 Builder.EndPara();
-            else if (close == TClose::Tab)
+            } else if (close == TClose::Tab) {
                 Builder.AddText(u"\t", style);
+                --cells;
+                blankDue = false;
+            } else if (close == TClose::Blank) {
+                blankDue = true;
+            }
             continue;
         }
         top.Next = node.next_sibling();
@@ -299,19 +311,34 @@ void WalkMarkup(pugi::xml_node_struct* Element, TBuilder& Builder)
                 AddTextComplement(Builder, node.internal_object(), style);
                 break;
             }
+            // Inside a table cell, paragraphs and line breaks are blanks: a row stays one paragraph.
             if (name == "br") {
-                Builder.EndPara();
+                if (cells > 0)
+                    blankDue = true;
+                else
+                    Builder.EndPara();
                 break;
             }
-            if (name == "image" || name == "img")
+            if (name == "image") {
+                // Pictures become picture paragraphs of a long text; a short text has none.
+                if constexpr (std::is_same_v<TBuilder, TRichBuilder>) {
+                    TXmlPicture picture = ReadXmlPicture(node.internal_object());
+                    Builder.AddImage(picture.Kind, std::move(picture.Data), picture.W, picture.H);
+                }
+                break;
+            }
+            if (name == "img")
                 break;
             TRunStyle childStyle = StyleOfNamed(node.internal_object(), name, style);
             TClose close = TClose::Nothing;
-            if (name == "p" || name == "div" || name == "tr") {
+            if ((name == "p" || name == "div") && cells > 0) {
+                close = TClose::Blank;
+            } else if (name == "p" || name == "div" || name == "tr") {
                 Builder.SoftBreak();
                 close = TClose::Paragraph;
             } else if (name == "td" || name == "th") {
                 close = TClose::Tab;
+                ++cells;
             }
             addText(node.value(), childStyle);
             open.push_back({node.first_child(), childStyle, close});

@@ -218,6 +218,7 @@ std::unique_ptr<TGaebDoc> TXmlLoader::Load(const std::string& FileName)
             doc->XmlAddTextRaw += NodeXml(c.internal_object(), FFitNamespaces);
             xml_node_struct* detail = FindChild(c.internal_object(), "DetailAddText");
             AppendParas(doc->Vorbemerkungen, MarkupToParas(detail ? detail : c.internal_object()));
+            FPictures.Check(detail ? detail : c.internal_object(), u"Vorbemerkungen");
         }
     }
 
@@ -246,6 +247,7 @@ std::unique_ptr<TGaebDoc> TXmlLoader::Load(const std::string& FileName)
     ReadBody(FindChild(boq, "BoQBody"), std::u16string(), 0, nullptr, doc->Items);
     if (FDropped.Any())
         doc->LoadWarnings.push_back(RangeDepthWarning(FDropped));
+    FPictures.Finish(doc->LoadWarnings);
     return doc;
 }
 
@@ -331,11 +333,14 @@ void TXmlLoader::ReadItem(pugi::xml_node_struct* Element, const std::u16string& 
     }
 
     ReadTexts(Element, item, FFitNamespaces);
+    FPictures.Check(LangtextElement(gkPosition, Element), item);
 }
 
 void TXmlLoader::ReadRemark(pugi::xml_node_struct* Element, TGaebItem* Parent, TItemList& Target)
 {
-    ReadTexts(Element, AddItem(gkHinweis, Element, Parent, Target), FFitNamespaces);
+    TGaebItem& remark = AddItem(gkHinweis, Element, Parent, Target);
+    ReadTexts(Element, remark, FFitNamespaces);
+    FPictures.Check(LangtextElement(gkHinweis, Element), remark);
 }
 
 std::u16string XmlKurztextRaw(const TGaebItem& Item)

@@ -5,6 +5,7 @@
 // and AddText. The DOM is pugixml; its types stay out of this header.
 
 #include "model/GaebModel.h"
+#include "read/GaebXmlImage.h"
 #include "read/ReadLimits.h"
 
 #include <cstdint>
@@ -13,8 +14,8 @@
 #include <string_view>
 #include <vector>
 
-// The content of an element (not its own tag) as rich paragraphs; never a
-// picture. A null element gives no paragraphs.
+// The content of an element (not its own tag) as rich paragraphs, an image
+// element as a picture paragraph. A null element gives no paragraphs.
 TRichText MarkupToParas(pugi::xml_node_struct* Element);
 // The same fed to Into, which may hand the paragraphs on one by one.
 void ReadMarkupInto(pugi::xml_node_struct* Element, TRichBuilder& Into);
@@ -55,6 +56,7 @@ private:
     std::u16string FNamespace;       // namespace URI of the root element
     bool FFitNamespaces = true;      // serialized markup may need namespace adjustments
     TDroppedItems FDropped;          // what lay beyond MaxRangeDepth
+    TPictureWarnings FPictures;      // pictures of the texts that cannot be drawn
 };
 
 // The markup of an item's short text (LblTx of a range, OutlineText of a

@@ -2,6 +2,7 @@
 
 #include "model/Clock.h"
 #include "model/NumberFormat.h"
+#include "model/RichPicture.h"
 #include "read/GaebCodepage.h"
 
 #include <algorithm>
@@ -115,17 +116,74 @@ void AppendRun(std::u16string& Out, const TRun& Run)
     Out += u'}';
 }
 
+constexpr float kPointsPerPixel = 0.75f; // 96 pixels per inch
+constexpr std::size_t kHexLine = 128;     // hexadecimal digits of picture data a line
+
+long long Rounded(double V)
+{
+    return std::llround(V);
+}
+
 } // namespace
 
 std::u16string RichToRtf(const TRichText& Paras)
 {
     std::u16string out(RtfHeaderLine());
     out += u"\r\n";
-    for (const TRichPara& p : Paras)
-        if (AppendRtfParaLine(out, p))
+    for (const TRichPara& p : Paras) {
+        if (AppendRtfParaLine(out, p)) {
             out += u"\r\n";
+            continue;
+        }
+        ForEachRtfPictureLine(p, [&](std::u16string_view Line) {
+            out += Line;
+            out += u"\r\n";
+        });
+    }
     out += u'}';
     return out;
+}
+
+bool RtfHoldsPicture(const TRichPara& Para)
+{
+    return Para.IsImage() && !Para.Image->Data.empty() && (Para.Image->Kind == ikPng || Para.Image->Kind == ikJpeg);
+}
+
+bool ForEachRtfPictureLine(const TRichPara& Para, const std::function<void(std::u16string_view)>& Line)
+{
+    if (!RtfHoldsPicture(Para))
+        return false;
+    const TRichImage& picture = *Para.Image;
+    std::u16string head = u"\\pard\\plain{\\pict";
+    head += picture.Kind == ikPng ? u"\\pngblip" : u"\\jpegblip";
+    int pxW = 0, pxH = 0;
+    if (PicturePixelSize(picture.Kind, picture.Data, pxW, pxH)) {
+        head += u"\\picw";
+        AppendInt(head, pxW);
+        head += u"\\pich";
+        AppendInt(head, pxH);
+    }
+    // The display size in twips; without one the reader takes the pixel size, as before.
+    if (picture.W > 0 && picture.H > 0) {
+        head += u"\\picwgoal";
+        AppendInt(head, Rounded(static_cast<double>(picture.W) * 20));
+        head += u"\\pichgoal";
+        AppendInt(head, Rounded(static_cast<double>(picture.H) * 20));
+    }
+    Line(head);
+    static const char16_t kHex[] = u"0123456789abcdef";
+    std::u16string hex;
+    const std::string_view data = picture.Data;
+    for (std::size_t i = 0; i < data.size(); i += kHexLine / 2) {
+        hex.clear();
+        for (unsigned char b : data.substr(i, kHexLine / 2)) {
+            hex += kHex[b >> 4];
+            hex += kHex[b & 15];
+        }
+        Line(hex);
+    }
+    Line(u"}\\par");
+    return true;
 }
 
 void TCp1252Out::Append(std::u16string_view S)
@@ -271,13 +329,28 @@ void AppendMarkupText(std::u16string& Out, std::u16string_view Text, bool& Blank
 
 void AppendParaMarkup(std::u16string& Out, const TRichPara& Para)
 {
-    if (Para.IsImage())
+    if (Para.IsImage()) {
+        // A picture stands in a paragraph of its own (an image element of a p).
+        const TRichImage& picture = *Para.Image;
+        Out += u"<p><image Type=\"";
+        Out += ImageMimeType(picture.Kind);
+        Out += u'"';
+        if (picture.W > 0) {
+            Out += u" width=\"";
+            AppendInt(Out, Rounded(static_cast<double>(picture.W) / kPointsPerPixel));
+            Out += u'"';
+        }
+        Out += u'>';
+        AppendBase64(Out, picture.Data);
+        Out += u"</image></p>";
         return;
+    }
     Out += u"<p>";
     bool blank = false;
     for (const TRun& run : Para.Runs) {
         if (run.Compl) {
             AppendComplementMarkup(Out, *run.Compl);
+            blank = false;
             continue;
         }
         if (run.Style.Empty()) {

@@ -7,13 +7,22 @@
 #include "model/Clock.h"
 #include "model/GaebModel.h"
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-// An RTF document: header line, one line per text paragraph, "}" on the last line.
-// Picture paragraphs are left out.
+// An RTF document: header line, one line per text paragraph, the lines of
+// each picture RTF can hold, "}" on the last line.
 std::u16string RichToRtf(const TRichText& Paras);
+// Whether RTF can hold the paragraph's picture: PNG or JPEG data (GIF has no
+// blip in RTF; an empty picture has nothing to write).
+bool RtfHoldsPicture(const TRichPara& Para);
+// The RTF of a picture paragraph, line by line without line ends: the group
+// header ("\pard\plain{\pict\jpegblip", pixel size, display size in twips
+// when known), the data as hexadecimal digits 128 a line, then "}\par". False,
+// and no line, when RTF cannot hold the picture.
+bool ForEachRtfPictureLine(const TRichPara& Para, const std::function<void(std::u16string_view)>& Line);
 // Encodes text as Windows-1252 piece by piece; a character the code page
 // lacks becomes "?" and is noted (the first ten different ones).
 class TCp1252Out {
@@ -35,7 +44,9 @@ std::u16string_view RtfHeaderLine();
 bool AppendRtfParaLine(std::u16string& Out, const TRichPara& Para);
 // Characters outside ASCII as \'hh (Windows-1252) or \uN? when there is no such byte.
 std::u16string RtfEscape(std::u16string_view S);
-// <p><span ...>...</span></p> per text paragraph, nothing between elements.
+// <p><span ...>...</span></p> per text paragraph, <p><image Type="image/png"
+// width="...">Base64</image></p> per picture paragraph (width in pixels, only
+// when the picture has a display size), nothing between elements.
 // A blank that follows a blank is written as U+00A0, so that the reader, which
 // folds blanks, gives the width back; TABs are written as they are.
 std::u16string RichToMarkup(const TRichText& Paras);
@@ -46,8 +57,8 @@ std::u16string XmlEscape(std::u16string_view S);
 void AppendXmlEscaped(std::u16string& Out, std::u16string_view S);
 void AppendRtfEscaped(std::u16string& Out, std::u16string_view S);
 void AppendRichMarkup(std::u16string& Out, const TRichText& Paras);
-// One paragraph of it; a picture gives nothing. A run that stands for a text
-// complement gives its TextComplement element.
+// One paragraph of it. A run that stands for a text complement gives its
+// TextComplement element.
 void AppendParaMarkup(std::u16string& Out, const TRichPara& Para);
 // <TextComplement Kind MarkLbl [Empty] ...> with ComplCaption, ComplBody,
 // ComplTail as the tender's schema (DA 83) has them.

@@ -2,6 +2,7 @@
 
 #include "model/Clock.h"
 #include "model/NumberFormat.h"
+#include "model/RichPicture.h"
 #include "model/Version.h"
 #include "read/GaebCodepage.h"
 #include "read/GaebP2000.h"
@@ -104,6 +105,7 @@ std::u16string TP2Writer::Execute(const TGaebDoc& ADoc, TGaebWriteMode AMode, co
 TBytes TP2Writer::ExecuteBytes(const TGaebDoc& ADoc, TGaebWriteMode AMode, const TDateTime& AStamp,
     std::vector<std::u16string>* Warnings)
 {
+    FWarnings = Warnings;
     TCp1252Out out;
     out.Bytes().reserve(EstimateWrittenSize(ADoc));
     FText.Encode([&out](std::u16string_view Piece) { out.Append(Piece); });
@@ -277,6 +279,17 @@ void TP2Writer::CopySums(const TP2Node* Node)
     }
 }
 
+void TP2Writer::PictureLost(const TRichPara& Para, std::u16string_view Place)
+{
+    if (!FWarnings)
+        return;
+    const TRichImage& picture = *Para.Image;
+    std::u16string what = picture.Data.empty() ? std::u16string(u"Ein leeres Bild")
+                                               : u"Ein Bild im Format " + std::u16string(ImageKindName(picture.Kind));
+    FWarnings->push_back(std::u16string(Place) + u": " + what +
+                         u" kann eine GAEB-2000-Datei nicht aufnehmen; es fehlt in der gespeicherten Datei.");
+}
+
 const TP2Node* TP2Writer::SourceNode(const TGaebItem& Item) const
 {
     return FromP2 ? Item.Source : nullptr;
@@ -307,8 +320,11 @@ bool TP2Writer::WriteLangtext(const TGaebItem& Item, std::u16string_view Key, co
             any = true;
         }
         line.clear();
-        if (!AppendRtfParaLine(line, p))
+        if (!AppendRtfParaLine(line, p)) {
+            if (!ForEachRtfPictureLine(p, [&](std::u16string_view L) { WriteLine(L); }))
+                PictureLost(p, ItemPlace(Item));
             return;
+        }
         if (const std::size_t first = line.find(u"[end]"); first != std::u16string::npos)
             line = EscapeValueEnds(line, first, true);
         WriteLine(line);
@@ -418,6 +434,9 @@ void TP2Writer::WriteVergabe()
             }
             if (!Doc->Vorbemerkungen.empty()) {
                 BeginBlock(u"ZusText");
+                for (const TRichPara& p : Doc->Vorbemerkungen)
+                    if (p.IsImage() && !RtfHoldsPicture(p))
+                        PictureLost(p, u"Vorbemerkungen");
                 WriteKey(u"Text", RichToRtf(Doc->Vorbemerkungen));
                 EndBlock(u"ZusText");
             }

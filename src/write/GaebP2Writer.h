@@ -45,6 +45,8 @@ private:
     // as RTF. Before runs first, and only when there is a text; false when
     // there is none and nothing was written.
     bool WriteLangtext(const TGaebItem& Item, std::u16string_view Key, const std::function<void()>& Before);
+    // Notes on the warnings that a picture of the text at Place is left out.
+    void PictureLost(const TRichPara& Para, std::u16string_view Place);
     // The short text to write, in Scratch: the item's raw text as read, or a new one.
     std::u16string_view KurztextOut(const TGaebItem& Item, std::u16string& Scratch) const;
     // The short text written anew from Kurztext: a plain value, or RTF for
@@ -65,6 +67,7 @@ private:
     void WritePrices(const TGaebItem& Item);
     void WriteHinweis(const TGaebItem& Item);
 
+    std::vector<std::u16string>* FWarnings = nullptr; // what the file cannot hold; may be none
     TWriterText FText;
     std::u16string& SB = FText.Text; // the text being built
     std::u16string FKey, FValue; // a copied key, decoded; kept for their room

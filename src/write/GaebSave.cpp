@@ -29,7 +29,8 @@ bool WritesXml(const TGaebDoc& Doc, const std::string& FileName)
         return true;
     if (IsP2000FileName(FileName))
         return false;
-    return Doc.FileFormat == gfXml;
+    // GAEB 90 is not written: its LV goes on as GAEB DA XML.
+    return Doc.FileFormat == gfXml || Doc.FileFormat == gfGaeb90;
 }
 
 } // namespace

@@ -470,3 +470,61 @@ TEST_F(EditorCommands, SaveNamesWhatGaeb2000CannotHold)
                                        "Zeichen, die eine GAEB-2000-Datei nicht darstellen kann, stehen in ihr als „?“: „Ł“, „ź“."));
     EXPECT_FALSE(Editor.Modified());
 }
+
+// Pictures through the editor: opening names those it cannot draw, saving as
+// GAEB 2000 names the one (GIF) that format cannot hold.
+TEST_F(EditorCommands, PicturesTheTargetCannotHoldAreNamedOnSaving)
+{
+    Open(FixturePath("xml/Pictures.X83"));
+    ASSERT_EQ(Host.Messages.size(), 1u);
+    EXPECT_TRUE(Host.Messages[0].Text.starts_with(U("Die Datei wurde geöffnet; beim Lesen ist Folgendes aufgefallen:")));
+    EXPECT_NE(Host.Messages[0].Text.find(U("Ein Bild im Format GIF kann weder angezeigt noch gedruckt werden")),
+              std::u16string::npos);
+    ASSERT_TRUE(Editor.SaveTo(Dir + "/Bilder.P83"));
+    ASSERT_EQ(Host.Messages.size(), 2u);
+    EXPECT_EQ(Host.Messages[1].Text,
+              U("Die Datei wurde gespeichert, aber nicht alles ließ sich darin schreiben:\r\n"
+                "Hinweistext „Skizzen“: Ein Bild im Format GIF kann eine GAEB-2000-Datei nicht aufnehmen; es fehlt "
+                "in der gespeicherten Datei."));
+    // Saved again as DA XML, nothing is lost.
+    ASSERT_TRUE(Editor.SaveTo(Dir + "/Bilder.X83"));
+    EXPECT_EQ(Host.Messages.size(), 2u);
+}
+
+// A GAEB 90 tender opens from the dialog's D8x filter; it is never written back
+// (GAEB 90 is read only), so "Speichern" asks for a name in a written format
+// and the bid is offered as GAEB DA XML.
+TEST_F(EditorCommands, Gaeb90TenderIsSavedAndBidUnderANewName)
+{
+    const std::string tender = Dir + "/Rohbau_Kita.D83";
+    std::filesystem::copy_file(FixturePath("gaeb90/Rohbau_Kita.D83"), tender);
+    EXPECT_NE(TEditorCore::GaebFilePatterns().find(u"*.d83"), std::u16string::npos);
+    Host.AnswerFile(tender);
+    Editor.CmdOpen();
+    EXPECT_TRUE(Host.Messages.empty()) << Messages();
+    ASSERT_NE(Editor.Document(), nullptr);
+    EXPECT_EQ(Editor.Document()->FileFormat, gfGaeb90);
+    EXPECT_EQ(Editor.SaveFile(), "");
+
+    Editor.GridEditingDone(lcEP, RowOfOZ(u"01.01.0010"), u"1500");
+    Host.AnswerFile(Dir + "/Rohbau_Kita (bearbeitet).X83");
+    Editor.CmdSave();
+    ASSERT_EQ(Host.FileDialogs.size(), 2u);
+    EXPECT_EQ(Host.FileDialogs[1].Title, u"LV speichern unter");
+    EXPECT_EQ(Host.FileDialogs[1].SelectedFilter, 1);
+    EXPECT_EQ(Host.FileDialogs[1].ProposedName, u"Rohbau_Kita (bearbeitet).X83");
+    EXPECT_EQ(LoadGaebFile(Dir + "/Rohbau_Kita (bearbeitet).X83")->Items.size(), 2u);
+    EXPECT_EQ(ReadWholeFile(tender), ReadWholeFile(FixturePath("gaeb90/Rohbau_Kita.D83")));
+
+    SetBidder();
+    PriceAll(u"10");
+    Host.AnswerFile(Dir + "/Angebot.X84", 1);
+    Host.MessageAnswers = {TDlgButton::No};
+    Editor.CmdExport();
+    ASSERT_EQ(Host.FileDialogs.size(), 3u);
+    EXPECT_EQ(Host.FileDialogs[2].SelectedFilter, 1);
+    EXPECT_EQ(Host.FileDialogs[2].ProposedName, u"Rohbau_Kita.X84");
+    const auto bid = LoadGaebFile(Dir + "/Angebot.X84");
+    EXPECT_EQ(bid->DP, u"84");
+    EXPECT_DOUBLE_EQ(bid->Total(), Editor.Document()->Total());
+}

@@ -522,3 +522,53 @@ TEST_F(CliWrite, ConvertToXmlNamesValuesCutToTheSchemasLengths)
                      "Warnung: Einheit der Position 10: GAEB DA XML erlaubt h\u00F6chstens 4 Zeichen; geschrieben "
                      "wurde \u201EPsch\u201C statt \u201EPsch.\u201C.\n");
 }
+
+namespace {
+
+// Every command takes a GAEB 90 tender like the other formats.
+TEST_F(CliWrite, Gaeb90TenderThroughEveryCommand)
+{
+    const std::string tender = FixturePath("gaeb90/Rohbau_Kita.D83");
+    TCliResult info = RunCli({"info", tender});
+    ASSERT_EQ(info.ExitCode, 0) << info.Err;
+    EXPECT_EQ(info.Err, "");
+    EXPECT_NE(info.Out.find("GAEB 90"), std::string::npos) << info.Out;
+    TCliResult tree = RunCli({"tree", tender});
+    ASSERT_EQ(tree.ExitCode, 0) << tree.Err;
+    EXPECT_NE(tree.Out.find("01.01.0020A"), std::string::npos) << tree.Out;
+    EXPECT_NE(tree.Out.find("m\u00B3"), std::string::npos) << tree.Out;
+
+    const std::string x83 = Dir + "/Rohbau_Kita.X83";
+    TCliResult convert = RunCli({"convert", tender, x83});
+    ASSERT_EQ(convert.ExitCode, 0) << convert.Err;
+    EXPECT_EQ(convert.Out, "Gespeichert: " + x83 + " (GAEB DA XML, DA 83, 5 Positionen)\n");
+    TCliResult toStdout = RunCli({"convert", tender, "-"});
+    EXPECT_NE(toStdout.Out.find("<GAEB xmlns="), std::string::npos);
+    TCliResult toD83 = RunCli({"convert", tender, Dir + "/Kopie.D83"});
+    ASSERT_EQ(toD83.ExitCode, 0) << toD83.Err;
+    EXPECT_NE(toD83.Err.find("wird als GAEB 2000 geschrieben, nicht als GAEB 90; für ein LV aus GAEB 90 passt .X83"),
+        std::string::npos) << toD83.Err;
+    EXPECT_EQ(LoadGaebFile(Dir + "/Kopie.D83")->FileFormat, gfP2000);
+
+    const std::string csv = Dir + "/Preise.csv";
+    ASSERT_EQ(RunCli({"prices", tender, csv}).ExitCode, 0);
+    EXPECT_NE(ReadTextFile(csv).find("01.01.0020;Aushub Baugrube, Boden Klasse 3-5;185,500;m\u00B3;"),
+        std::string::npos) << ReadTextFile(csv);
+    const std::string priced = Write("p.csv", "OZ;EP\n01.01.0010;1500\n01.01.0020;12,5\n01.01.0020A;40\n"
+                                              "01.02.0010;9,80\n01.02.0020;150\n");
+    const std::string bid = Dir + "/Angebot.X84";
+    TCliResult r = RunCli({"bid", tender, bid, "--prices", priced, "--bidder", kBidder});
+    ASSERT_EQ(r.ExitCode, 0) << r.Err;
+    EXPECT_EQ(r.Err, "");
+    const auto doc = LoadGaebFile(bid);
+    EXPECT_EQ(doc->DP, u"84");
+    // 1500 + 185.5 x 12.5 + 12.5 x 40 + 320 x 9.80; the open quantity counts nothing.
+    EXPECT_DOUBLE_EQ(doc->Total(), 1500 + 2318.75 + 500 + 3136);
+
+    const std::string pdf = Dir + "/Rohbau_Kita.pdf";
+    TCliResult p = RunCli({"pdf", tender, pdf});
+    ASSERT_EQ(p.ExitCode, 0) << p.Err;
+    EXPECT_TRUE(ReadTextFile(pdf).starts_with("%PDF-1.4"));
+}
+
+} // namespace

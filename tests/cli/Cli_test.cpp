@@ -25,7 +25,7 @@ TEST(Cli, UsageErrorsNameTheWordSuggestTheClosestAndPointAtTheHelp)
     };
     const std::string general = "\n\"brisolt --help\" zeigt die Befehle, \"brisolt BEFEHL --help\" ihre Optionen.\n";
     const Case cases[] = {
-        {{}, "Fehler: Der Befehl fehlt (tree, info, convert, prices, bid, pdf)." + general},
+        {{}, "Fehler: Der Befehl fehlt (tree, info, convert, prices, bid, pdf, pruefen)." + general},
         {{"trea", "x"}, "Fehler: Unbekannter Befehl \"trea\". Meinten Sie \"tree\"?" + general},
         {{"convret", "a", "b"}, "Fehler: Unbekannter Befehl \"convret\". Meinten Sie \"convert\"?" + general},
         {{"nonsense"}, "Fehler: Unbekannter Befehl \"nonsense\"." + general},
@@ -104,7 +104,9 @@ TEST(Cli, RefusedFormatsExitWithOneAndNameTheFile)
     const std::string dir = MakeTempDir();
     struct Case { std::string name; std::string content; std::string message; };
     const Case cases[] = {
-        {"LV.D83", "00                    T0  83\r\n", "GAEB 90 (D8x, Festformat) wird derzeit nicht unterst\u00FCtzt."},
+        {"LV.D83", "07 kein Kopfsatz\r\n",
+         "Die Datei ist keine lesbare GAEB-90-Datei: sie enth\u00E4lt weder einen Kopfsatz (00) noch einen Bereich, "
+         "eine Position oder einen Hinweis."},
         {"LV.txt", "Leistungsverzeichnis", "Unbekanntes Dateiformat - keine GAEB-2000- oder GAEB-XML-Datei."},
         // Well-formed XML of another kind is no GAEB file either, not an empty LV.
         {"LV.X83", "<?xml version=\"1.0\"?>\n<html><body><GAEB/></body></html>\n",
@@ -184,6 +186,8 @@ TEST(Cli, JsonOfSampleTenderIsStable)
         {{"tree", "--json", kSample}, "cli/Rohbau_Kita.tree.json"},
         {{"info", "--json", kSample}, "cli/Rohbau_Kita.info.json"},
         {{"tree", "--json", xmlSample}, "cli/Neubau_Kita.tree.json"},
+        // Pictures with type, display size, pixel size and bytes, also those that cannot be drawn.
+        {{"tree", "--json", FixturePath("xml/Pictures.X83")}, "cli/Pictures.tree.json"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.expected);

@@ -6,6 +6,8 @@
 
 #include "app/EditorCore.h"
 #include "gui/FrmBieter.h"
+#include "gui/FrmChecks.h"
+#include "gui/LangtextView.h"
 #include "gui/LvTableModel.h"
 #include "gui/LvTableView.h"
 
@@ -23,6 +25,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QTreeWidget>
 #include <QUrl>
 
 namespace {
@@ -56,6 +59,7 @@ private slots:
     void closingWithUnsavedChangesAsks();
     void droppedFileOpensAfterTheQuestion();
     void findBarSelectsMatchesAndReportsNone();
+    void checkBidListsFindingsAndEnterGoesToThePosition();
     void vatRateIsCommittedOnEnter();
     void openCellIsCommittedBeforeSaveAndClose();
     void openingPutsTheKeyboardOnTheFirstPrice();
@@ -388,6 +392,34 @@ void TestFrmEditor::findBarSelectsMatchesAndReportsNone()
     QVERIFY(w.Grid->hasFocus());
 }
 
+void TestFrmEditor::checkBidListsFindingsAndEnterGoesToThePosition()
+{
+    TWindowFixture f;
+    TFrmEditor& w = f.Start({f.Sample("Rohbau_Kita.P83")});
+    QTRY_COMPARE(w.GridModel->rowCount(), RowCount);
+    QVERIFY(w.dckChecks->isHidden());
+    for (QAction* menu : w.menuBar()->actions())
+        if (menu->text().remove(QLatin1Char('&')) == QStringLiteral("Angebot"))
+            for (QAction* a : menu->menu()->actions())
+                if (a->text().remove(QLatin1Char('&')) == QStringLiteral("Angebot prüfen"))
+                    a->trigger();
+    QVERIFY(w.dckChecks->isVisible());
+    // The unpriced tender: no price at all and no bidder are Fehler, listed first.
+    QVERIFY(w.dckChecks->lblSummary->text().startsWith(QStringLiteral("Angebot Rohbau_Kita.P84: 2 Fehler, ")));
+    QTreeWidget* list = w.dckChecks->lstFindings;
+    QCOMPARE(list->topLevelItem(0)->text(0), QStringLiteral("Fehler"));
+    int row = -1;
+    for (int r = 0; r < list->topLevelItemCount() && row < 0; ++r)
+        if (list->topLevelItem(r)->text(1) == QStringLiteral("01.01.0020"))
+            row = r;
+    QVERIFY(row >= 0);
+    list->setFocus();
+    list->setCurrentItem(list->topLevelItem(row));
+    QTest::keyClick(list, Qt::Key_Return);
+    QCOMPARE(w.Grid->currentIndex().row(), RowAushub);
+    QVERIFY(w.Grid->hasFocus());
+}
+
 void TestFrmEditor::vatRateIsCommittedOnEnter()
 {
     TWindowFixture f;
@@ -545,7 +577,9 @@ void TestFrmEditor::screenReaderReadsWhatThePaintShows()
     QCOMPARE(cell->text(QAccessible::Name), QStringLiteral("12,50"));
     QCOMPARE(table->tableInterface()->cellAt(RowOberboden, 5)->text(QAccessible::Name), QStringLiteral("5.625,00"));
     QCOMPARE(w.edtUSt->accessibleName(), QStringLiteral("USt-Satz in Prozent"));
-    QCOMPARE(w.memoLang->accessibleName(), QStringLiteral("Langtext"));
+    // The long text, shown read-only in the rich view, which alone carries the name.
+    QCOMPARE(w.langView->accessibleName(), QStringLiteral("Langtext"));
+    QVERIFY(w.memoLang->accessibleName().isEmpty());
     QCOMPARE(QAccessible::queryAccessibleInterface(w.lblNetto)->text(QAccessible::Name),
              QStringLiteral("Netto: 5.625,00 €"));
 

@@ -7,6 +7,7 @@
 
 int RunFrmEditorTests(int argc, char** argv);
 int RunFrmEntriesTests(int argc, char** argv);
+int RunLangtextViewTests(int argc, char** argv);
 int RunQtEditorHostTests(int argc, char** argv);
 int RunScreenTests(int argc, char** argv);
 
@@ -17,6 +18,7 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsSet("BRISOLT_GUI_SCREEN"))
         return RunScreenTests(argc, argv);
     int failed = RunFrmEditorTests(argc, argv);
+    failed += RunLangtextViewTests(argc, argv);
     failed += RunQtEditorHostTests(argc, argv);
     failed += RunFrmEntriesTests(argc, argv);
     return failed;

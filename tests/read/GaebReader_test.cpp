@@ -12,7 +12,7 @@
 
 namespace {
 
-const std::string Gaeb90Message = "GAEB 90 (D8x, Festformat) wird derzeit nicht unterstützt.";
+const std::string Gaeb90Refused = "Die Datei ist keine lesbare GAEB-90-Datei";
 const std::string UnknownMessage = "Unbekanntes Dateiformat - keine GAEB-2000- oder GAEB-XML-Datei.";
 const std::string MinimalP2000 = "#begin[GAEB]\r\n#begin[GAEBInfo]\r\n[Version]1.2[end]\r\n#end[GAEBInfo]\r\n#end[GAEB]\r\n";
 
@@ -20,7 +20,8 @@ enum class TOutcome {
     P2000,   // handed to the GAEB 2000 reader
     Xml,     // loaded by the XML reader
     XmlError, // handed to the XML reader, which refuses the text as not well-formed
-    Gaeb90,
+    Gaeb90,  // loaded by the GAEB 90 reader
+    Gaeb90Refused, // handed to the GAEB 90 reader, which finds no record in it
     Unknown,
 };
 
@@ -53,7 +54,12 @@ void ExpectOutcome(const std::string& Path, TOutcome Expected)
         EXPECT_NE(what.find("ist keine wohlgeformte XML-Datei"), std::string::npos) << what;
         break;
     case TOutcome::Gaeb90:
-        EXPECT_EQ(what, Gaeb90Message);
+        EXPECT_EQ(what, "");
+        ASSERT_TRUE(doc);
+        EXPECT_EQ(doc->FileFormat, gfGaeb90);
+        break;
+    case TOutcome::Gaeb90Refused:
+        EXPECT_TRUE(what.starts_with(Gaeb90Refused)) << what;
         break;
     case TOutcome::Unknown:
         EXPECT_EQ(what, UnknownMessage);
@@ -105,7 +111,7 @@ TEST(LoadGaebFile, DetectionByFirstBytes)
          TOutcome::Unknown},
         {"GAEB 90 record", "00                                                        T0  83   01\r\n",
          TOutcome::Gaeb90},
-        {"GAEB 90 after blanks", "\r\n  12 Satz", TOutcome::Gaeb90},
+        {"GAEB 90 after blanks", "\r\n  12 Satz", TOutcome::Gaeb90Refused},
         {"GAEB 90 behind a preamble record", "T0" + std::string(72, ' ') + "000001\r\n00", TOutcome::Gaeb90},
         {"preamble-like line of other length", "T0" + std::string(71, ' ') + "000001\r\n00", TOutcome::Unknown},
         {"one digit and a letter", "1A Satz", TOutcome::Unknown},
@@ -251,7 +257,9 @@ TEST(GaebCorpus, EveryFileLoadsOrIsRefusedByItsFormat)
         std::unique_ptr<TGaebDoc> doc;
         std::string what = Message([&] { doc = LoadGaebFile(file); });
         if (kind == 'd') {
-            EXPECT_EQ(what, Gaeb90Message);
+            EXPECT_EQ(what, "");
+            ASSERT_TRUE(doc);
+            EXPECT_EQ(doc->FileFormat, gfGaeb90);
         } else if (kind == 'p') {
             EXPECT_EQ(what, "");
             ASSERT_TRUE(doc);

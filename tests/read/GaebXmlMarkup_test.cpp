@@ -1,5 +1,7 @@
 #include "read/GaebXmlReader.h"
 
+#include "model/RichPicture.h"
+
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -7,13 +9,19 @@
 
 namespace {
 
-// Paragraphs as "para/para", runs as "run|run", a run's style as [B], [I], [U] in front.
+// Paragraphs as "para/para", runs as "run|run", a run's style as [B], [I], [U]
+// in front, a picture as {KIND:bytes}.
 std::string Describe(const TRichText& Paras)
 {
     std::string out;
     for (std::size_t p = 0; p < Paras.size(); ++p) {
         if (p > 0)
             out += "/";
+        if (Paras[p].IsImage()) {
+            out += "{" + S8(std::u16string(ImageKindName(Paras[p].Image->Kind))) + ":" +
+                   std::to_string(Paras[p].Image->Data.size()) + "}";
+            continue;
+        }
         for (std::size_t r = 0; r < Paras[p].Runs.size(); ++r) {
             const TRun& run = Paras[p].Runs[r];
             if (r > 0)
@@ -64,13 +72,16 @@ TEST(MarkupToParas, Cases)
         {"<p></p><p/><p>A</p><p> </p><p/>", "A"},
         {"<table><tr><td>A</td><td>B</td></tr></table>", "A\tB\t"},
         {"<table><tr><th>K</th></tr><tr><td>1</td></tr></table>", "K\t/1\t"},
+        {"<table><tr><td><p>A</p><p>B</p></td><td><p>1<br/>2</p></td></tr><tr><td><p/></td></tr><tr><td>x</td></tr></table>",
+         "A B\t1 2\t/\t/x\t"},
         {"<p><span style=\"Font-Weight: Bold; font-style:italic\">x</span></p>", "[BI]x"},
         {"<span style=\"font-style:italic\"><b>x</b></span>", "[BI]x"},
         {"<b><span style=\"font-weight:normal\">x</span></b>", "[B]x"},
         {"<p><span style=\"font-weight:bolder\">x</span><span style=\"font-weight:700\">y</span></p>", "[B]x|y"},
         {"<p><span style=\"text-decoration: underline\">x</span></p>", "[U]x"},
         {"<u>u</u><strong>s</strong><em>e</em><i>i</i>", "[U]u|[B]s|[I]ei"},
-        {"<p>A<img alt=\"x\">Bild</img>B<image><p>C</p></image></p>", "AB"},
+        {"<p>A<img alt=\"x\">Bild</img>B<image><p>C</p></image></p>", "AB/{JPEG:0}"},
+        {"<p>vor<image Type=\"image/gif\">R0lGODlh</image> nach</p><p>C</p>", "vor/{GIF:6}/ nach/C"},
         {"\n   \n", ""},
         {"<p>a&amp;b &#228;&lt;<![CDATA[<c>  d]]></p>", "a&b \xC3\xA4<<c> d"},
         {"<p>A<!-- Kommentar -->B<?pi x?></p>", "AB"},

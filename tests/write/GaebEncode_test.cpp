@@ -33,6 +33,7 @@ TEST(GaebEncode, RichToRtfWritesHeaderParagraphsAndStyles)
     EXPECT_EQ(S8(RichToRtf(paras)),
         "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fnil\\fcharset0 Arial;}}\r\n"
         "\\pard\\plain\\fs20 A\\{b\\}\\\\{\\b\\ul fett\\tab \\'e4}\\par\r\n"
+        "\\pard\\plain{\\pict\\pngblip\r\n89504e47\r\n}\\par\r\n"
         "\\pard\\plain\\fs20 \\par\r\n"
         "\\pard\\plain\\fs20 {\\i kursiv}\\par\r\n"
         "}");
@@ -63,7 +64,7 @@ TEST(GaebEncode, RichToMarkup)
     TRichText paras {Para({MakeRun(u"A&B", {}), MakeRun(u"x\ny", {rsBold, rsItalic, rsUnderline})}), Picture(), Para({})};
     EXPECT_EQ(S8(RichToMarkup(paras)),
         "<p><span>A&amp;B</span><span style=\"font-weight:bold;font-style:italic;text-decoration:underline;\">x\ny</span></p>"
-        "<p></p>");
+        "<p><image Type=\"image/png\">iVBORw==</image></p><p></p>");
 }
 
 TEST(GaebEncode, Escapes)
