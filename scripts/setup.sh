@@ -6,6 +6,9 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
   zlib1g-dev libpugixml-dev nlohmann-json3-dev libxml2-dev
+  # Price sources: Excel workbooks read (minizip) and written (libxlsxwriter), PDF forms read (qpdf).
+  libminizip-dev libxlsxwriter-dev libqpdf-dev
+  libreoffice-calc-nogui # the workbook tests compare with LibreOffice (soffice --headless)
   libgtest-dev libgmock-dev libbenchmark-dev
   qpdf poppler-utils libxml2-utils locales
   imagemagick python3 # PNG tests: the reference decoder (python3) and its cross-check (ImageMagick)

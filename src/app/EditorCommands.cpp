@@ -6,10 +6,14 @@
 #include "app/EditorCore.h"
 #include "app/EditorText.h"
 #include "model/FileSystem.h"
+#include "model/GaebError.h"
 #include "model/NumberFormat.h"
 #include "model/OzIndex.h"
 #include "model/Version.h"
 #include "pdf/GaebPdf.h"
+#include "prices/LvDiff.h"
+#include "prices/PriceSource.h"
+#include "prices/PriceXlsxTemplate.h"
 #include "read/GaebCodepage.h"
 #include "read/GaebReader.h"
 #include "write/GaebEncode.h"
@@ -340,6 +344,9 @@ void TEditorCore::CmdAbout()
                      u"zlib – zlib-Lizenz\r\n"
                      u"pugixml – MIT-Lizenz\r\n"
                      u"libxml2 – MIT-Lizenz\r\n"
+                     u"minizip – zlib-Lizenz\r\n"
+                     u"libxlsxwriter – BSD-2-Clause-Lizenz\r\n"
+                     u"qpdf – Apache-Lizenz 2.0\r\n"
                      u"GNU C Library (iconv) – GNU LGPL 2.1";
     Host.ShowAbout(about);
 }
@@ -374,14 +381,18 @@ void TEditorCore::CmdExportPriceCsv()
         return;
     TFileDialogRequest r;
     r.Title = u"Preisvorlage exportieren";
-    r.Filter = u"CSV-Datei (Semikolon getrennt)|*.csv";
+    r.Filter = u"CSV-Datei (Semikolon getrennt)|*.csv|Excel-Arbeitsmappe|*.xlsx";
     r.DefaultExt = u"csv";
     r.ProposedName = FileStem(FSourceFile) + u".Preise.csv";
-    const std::string name = AskSaveName(r, u".csv", u".csv");
+    const std::string name = AskSaveName(r, u".csv", u".xlsx");
     if (name.empty())
         return;
     try {
-        WritePriceCsvTemplate(*Doc, name);
+        if (std::filesystem::u8path(name).extension().u8string() == u8".xlsx" ||
+            std::filesystem::u8path(name).extension().u8string() == u8".XLSX")
+            WritePriceXlsxTemplate(*Doc, name, Host.Now());
+        else
+            WritePriceCsvTemplate(*Doc, name);
     } catch (const std::exception& e) {
         ShowError(u"Die Preisvorlage konnte nicht geschrieben werden:", e);
         return;
@@ -401,30 +412,105 @@ void TEditorCore::CmdImportPriceCsv()
     r.StartDir = FolderOf(FSourceFile);
     r.MustExist = true;
     const TFileDialogResult res = Host.ShowFileDialog(r);
+    if (res.Accepted)
+        ApplyPriceFile(res.Path, u"Preise importieren");
+}
+
+void TEditorCore::CmdImportPrices()
+{
+    if (!HasDocumentOrSay() || !CommitOpenCell())
+        return;
+    TFileDialogRequest r;
+    r.Title = u"Preise übernehmen aus";
+    r.Filter = u"Preisquellen (CSV, Excel, GAEB, PDF-Formular)|*.csv;*.xlsx;*.pdf;" + GaebFilePatterns() +
+               u"|CSV-Tabellen|*.csv|Excel-Arbeitsmappen|*.xlsx|GAEB-Dateien|" + GaebFilePatterns() +
+               u"|PDF-Formulare|*.pdf|Alle Dateien|*.*";
+    r.StartDir = FolderOf(FSourceFile);
+    r.MustExist = true;
+    const TFileDialogResult res = Host.ShowFileDialog(r);
+    if (res.Accepted)
+        ApplyPriceFile(res.Path, u"Preise übernehmen");
+}
+
+void TEditorCore::CmdCompareLv()
+{
+    if (!HasDocumentOrSay() || !CommitOpenCell())
+        return;
+    TFileDialogRequest r;
+    r.Title = u"LV vergleichen mit";
+    r.Filter = u"GAEB-Dateien (P8x, X8x, D8x, B8x, XML)|" + GaebFilePatterns() + u"|Alle Dateien|*.*";
+    r.StartDir = FolderOf(FSourceFile);
+    r.MustExist = true;
+    const TFileDialogResult res = Host.ShowFileDialog(r);
     if (!res.Accepted)
         return;
-    std::vector<TPriceFields> before;
-    CollectPrices(Doc->Items, before);
+    std::unique_ptr<TGaebDoc> other;
     try {
-        LoadPriceCsvFile(*Doc, res.Path);
+        other = LoadGaebFile(res.Path);
     } catch (const std::exception& e) {
-        ShowError(u"Die Preise konnten nicht übernommen werden:", e);
+        ShowError(u"Die Datei konnte nicht gelesen werden:", e);
         return;
     }
+    // The chosen file is the earlier version, the open LV the current one.
+    const TLvDiff diff = CompareLvs(*other, *Doc);
+    const std::u16string summary = u"Gesamtsumme netto: vorher " + FormatGrouped(diff.NetBefore, 2) + u" \u20AC, jetzt " +
+                                   FormatGrouped(diff.NetAfter, 2) + u" \u20AC\r\n" + IntText(diff.Added) + u" neu, " +
+                                   IntText(diff.Removed) + u" entfallen, " + IntText(diff.Changed) + u" geändert, " +
+                                   IntText(diff.Moved) + u" verschoben";
+    if (diff.Entries.empty()) {
+        Host.ShowMessage({TDlgType::Information, u"Die Positionen stimmen überein.\r\n" + summary, kOK, TDlgButton::OK});
+        return;
+    }
+    TListRequest q;
+    q.Title = u"LV vergleichen";
+    q.Prompt = u"Vorher: " + Utf8ToU16(res.Path) + u"\r\n" + summary;
+    for (const TDiffEntry& e : diff.Entries)
+        q.Items.push_back(DiffEntryText(e));
+    const std::optional<std::size_t> picked = Host.PickFromList(q);
+    if (!picked || *picked >= diff.Entries.size() || !diff.Entries[*picked].New)
+        return; // a removed position is not in the open LV
+    const int row = RowOf(diff.Entries[*picked].New);
+    if (row >= 0)
+        GridSelectCell(1, row);
+}
+
+void TEditorCore::ApplyPriceFile(const std::string& Path, std::u16string_view StepName)
+{
+    TPricePlan plan;
+    try {
+        plan = PlanPrices(*Doc, ReadPriceSource(*Doc, Path));
+    } catch (const std::exception& e) {
+        ShowError(u"Die Preise konnten nicht übernommen werden:", EGaebError(NamePriceFile(e.what(), Path)));
+        return;
+    }
+    // Prices of positions that differ in the source wait for the user's tick.
+    std::vector<bool> take(plan.Reviews.size(), false);
+    if (!plan.Reviews.empty()) {
+        TChoiceRequest q;
+        q.Title = u"Preise: geändert, bitte prüfen";
+        q.Prompt = u"Diese Positionen unterscheiden sich in der Quelle (Kurztext, Einheit oder Art). Angehakte "
+                   u"Preise werden übernommen, die übrigen nicht.";
+        q.AcceptLabel = u"Preise übernehmen";
+        for (const TPriceReview& rv : plan.Reviews) {
+            q.Items.push_back(rv.OZ + u"  " + FormatGrouped(rv.EP, PriceDecimals(rv.EP)) + u" \u20AC  \u2013  vorher: " +
+                              rv.Old + u"  \u2013  jetzt: " + rv.New);
+            q.Ticked.push_back(false);
+        }
+        const std::optional<std::vector<bool>> ticks = Host.AskChoices(q);
+        if (!ticks)
+            return;
+        take = *ticks;
+    }
+    std::vector<TPriceFields> before;
+    CollectPrices(Doc->Items, before);
+    const TPriceResult result = ApplyPricePlan(*Doc, plan, take);
     TUndoStep step;
     step.Kind = TUndoStep::usEdit;
-    step.Name = u"Preise importieren";
-    long long set = 0, changed = 0, cleared = 0;
+    step.Name = std::u16string(StepName);
     for (const TPriceFields& b : before) {
         TGaebItem& item = *b.Item;
         if (item.EP == b.EP && item.HasEP == b.HasEP && item.HasGP == b.HasGP)
             continue;
-        if (!item.HasEP)
-            cleared += b.HasEP ? 1 : 0;
-        else if (!b.HasEP)
-            ++set;
-        else if (item.EP != b.EP)
-            ++changed;
         TItemEditState after = TItemEditState::Of(item);
         TItemEditState old = after;
         old.EP = b.EP;
@@ -439,10 +525,8 @@ void TEditorCore::CmdImportPriceCsv()
         ShowDetail(FCurrent);
         UpdateUndoView();
     }
-    std::u16string text = CountText(set) + (set == 1 ? u" Einheitspreis neu gesetzt, " : u" Einheitspreise neu gesetzt, ") +
-                          CountText(changed) + u" geändert, " + CountText(cleared) + u" gelöscht.";
-    if (const int open = CountPositionsWithoutEP(*Doc); open > 0)
-        text += u"\r\n" + CountText(open) + (open == 1 ? u" Position hat" : u" Positionen haben") +
-                u" noch keinen Einheitspreis.";
+    std::u16string text = Utf8ToU16(PriceResultText(result));
+    for (std::size_t at = text.find(u'\n'); at != std::u16string::npos; at = text.find(u'\n', at + 2))
+        text.replace(at, 1, u"\r\n");
     Host.ShowMessage({TDlgType::Information, text, kOK, TDlgButton::OK});
 }

@@ -197,6 +197,12 @@ public:
     std::vector<TRecentFile> RecentFiles() const;
     void OpenRecent(int Index);
     void CmdImportPriceCsv();
+    // "Preise übernehmen aus …": a CSV table, an Excel workbook, another GAEB
+    // file or a filled PDF form, told apart by content; one undo step.
+    void CmdImportPrices();
+    // "LV vergleichen …": an earlier version of the LV against the open one;
+    // the differences in a list, the position picked there selected.
+    void CmdCompareLv();
     void CopyBidder();
     static std::u16string GaebFilePatterns();
 
@@ -251,6 +257,9 @@ private:
     std::u16string NewItemOZ(std::vector<std::unique_ptr<TGaebItem>>& List, std::size_t Index, TGaebItem* Parent,
                              TGaebItemKind Kind);
     bool CellTextRefused(std::u16string Why);
+    // Reads the price source, asks about prices "geändert, bitte prüfen",
+    // applies them as one undo step named StepName and shows the result.
+    void ApplyPriceFile(const std::string& Path, std::u16string_view StepName);
     struct TOpenCell {
         bool Open = false;
         int Col = 0;

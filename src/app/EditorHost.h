@@ -62,6 +62,22 @@ struct TTextRequest {
     std::u16string Text;   // proposed answer
 };
 
+// A list the user ticks: each entry one line, ticked or not at the start.
+struct TChoiceRequest {
+    std::u16string Title;
+    std::u16string Prompt; // line breaks are CR LF
+    std::vector<std::u16string> Items;
+    std::vector<bool> Ticked; // one per item
+    std::u16string AcceptLabel; // the button that takes the ticked entries
+};
+
+// A list to pick one line from (double-click or "Anzeigen").
+struct TListRequest {
+    std::u16string Title;
+    std::u16string Prompt; // line breaks are CR LF
+    std::vector<std::u16string> Items;
+};
+
 struct TAboutInfo {
     std::u16string Title;   // "Über Brisolt Editor"
     std::u16string Program; // "Brisolt Editor"
@@ -82,6 +98,17 @@ public:
     // calls Form.OkClick. Answers true when the dialog closed with OK, the
     // user's texts then in Form.Texts.
     virtual bool RunBieterDialog(TBieterForm& Form) = 0;
+    // Shows the list for ticking; the ticks as the user left them, or nullopt
+    // when the user cancels. A host without such a list leaves the ticks as
+    // they are.
+    virtual std::optional<std::vector<bool>> AskChoices(const TChoiceRequest& Request) { return Request.Ticked; }
+    // Shows the list; the index of the line the user picked, or nullopt when
+    // the list was closed. A host without such a list picks none.
+    virtual std::optional<std::size_t> PickFromList(const TListRequest& Request)
+    {
+        (void)Request;
+        return std::nullopt;
+    }
     virtual void ShowAbout(const TAboutInfo& About) = 0;
     // Opens the file with the desktop's program for it; false when no program
     // could be started for it.

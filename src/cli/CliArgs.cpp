@@ -7,7 +7,7 @@
 
 namespace {
 
-enum TOptionId { opJson, opNoForm, opForce, opPrices, opBidder, opGegen, opXsd, opHelp };
+enum TOptionId { opJson, opNoForm, opForce, opPrices, opBidder, opGegen, opXsd, opAcceptChanged, opHelp };
 
 struct TOptionDef {
     TOptionId Id;
@@ -29,6 +29,24 @@ struct TCommandSpec {
 
 const TOptionDef kForce{opForce, "--force", "-f", "", "Eine vorhandene Datei AUS ersetzen"};
 const TOptionDef kHelpOption{opHelp, "--help", "-h", "", "Zeigt diese Hilfe"};
+
+const TOptionDef kAcceptChanged{opAcceptChanged, "--accept-changed", "", "",
+    "Auch Preise übernehmen, die \"geändert, bitte prüfen\" sind"};
+
+const char* const kSourceRules =
+    "Preisquellen, erkannt am Inhalt der Datei, nicht an ihrer Endung:\n"
+    "  CSV       die Preistabelle (Regeln unten)\n"
+    "  XLSX      eine Excel-Arbeitsmappe, z. B. die Vorlage von \"brisolt prices LV Preise.xlsx\": das\n"
+    "            erste Tabellenblatt, die Spalten OZ und EP nach ihren Überschriften; Zahlen werden\n"
+    "            genommen, wie sie gespeichert sind, Texte wie in der CSV-Tabelle gelesen\n"
+    "  GAEB      eine frühere Fassung des LV oder ein früheres Angebot (GAEB 2000, GAEB DA XML):\n"
+    "            Preise nach OZ. Wo Kurztext, Einheit oder Art der Position abweichen, gilt der\n"
+    "            Preis als \"geändert, bitte prüfen\" und wird nur mit --accept-changed übernommen\n"
+    "  PDF       das ausgefüllte PDF-Formular dieses LV (\"brisolt pdf\"): die Felder EP_1 …; ein\n"
+    "            Formular eines anderen LV oder einer anderen Fassung wird abgelehnt\n"
+    "In einer CSV-Tabelle oder Arbeitsmappe löscht ein leeres EP den Preis; ein Formular oder eine\n"
+    "GAEB-Datei ohne Preis einer Position lässt deren Preis stehen. Gibt es einen Fehler, wird\n"
+    "kein Preis übernommen.\n";
 
 const char* const kCsvRules =
     "Preistabelle (CSV): UTF-8, Felder durch \";\" getrennt (auch TAB oder \",\", wie in der\n"
@@ -69,20 +87,39 @@ const std::vector<TCommandSpec>& Commands()
          "anderer Phase wird gemeldet). Mit AUS \"-\" geht die Datei im Format von EIN auf die\n"
          "Standardausgabe, ein LV aus GAEB 90 (.D8x), das nicht geschrieben wird, als GAEB DA XML.\n",
          "brisolt convert Rohbau.P83 Rohbau.X83"},
-        {"prices", "Schreibt die CSV-Vorlage für die Einheitspreise", {"EIN", "AUS"},
-         {"GAEB-Datei", "CSV-Datei (\"-\": Standardausgabe)"}, {kForce},
+        {"prices", "Schreibt die Vorlage für die Einheitspreise (CSV oder Excel)", {"EIN", "AUS"},
+         {"GAEB-Datei", "CSV-Datei (\"-\": Standardausgabe) oder .xlsx (Excel-Arbeitsmappe)"}, {kForce},
          "Eine Zeile je Position: OZ;Kurztext;Menge;ME;EP, mit den Preisen, die das LV schon hat.\n"
          "Texte, die eine Tabellenkalkulation als Formel ausführen würde (=, +, -, @ am Anfang),\n"
-         "beginnen mit einem Apostroph; beim Einlesen wird er wieder entfernt.\n",
-         "brisolt prices Rohbau.P83 Preise.csv"},
+         "beginnen mit einem Apostroph; beim Einlesen wird er wieder entfernt.\n"
+         "Endet AUS auf .xlsx, entsteht eine Excel-Arbeitsmappe: oben Name und Phase des LV, dann\n"
+         "OZ (als Text), Kurztext, Menge, ME, EP und GP (Formel =RUNDEN(Menge*EP;2)), Bereichs-\n"
+         "summen und die Gesamtsumme netto; das Blatt ist bis auf die Spalte EP geschützt.\n",
+         "brisolt prices Rohbau.P83 Preise.xlsx"},
         {"bid", "Schreibt das Angebot (DA 84)", {"EIN", "AUS"},
          {"Ausschreibung (DA 83)", "Angebotsdatei: .P84 oder .D84 (GAEB 2000), .X84 (GAEB DA XML)"},
-         {{opPrices, "--prices", "", "CSV", "Einheitspreise aus der ausgefüllten Vorlage"},
-          {opBidder, "--bidder", "", "INI", "Bieterangaben (Pflicht, wenn EIN keine enthält)"}, kForce},
+         {{opPrices, "--prices", "", "PREISE", "Einheitspreise: CSV, Excel, GAEB-Datei oder PDF-Formular"},
+          {opBidder, "--bidder", "", "INI", "Bieterangaben (Pflicht, wenn EIN keine enthält)"}, kAcceptChanged, kForce},
          "Nennt auf der Fehlerausgabe die Positionen, die noch keinen Einheitspreis haben, und\n"
-         "warnt, wenn EIN keine Angebotsaufforderung (DA 83) ist. Auf eine Ausschreibung in GAEB 90\n"
-         "(.D83) passt ein Angebot als .X84; .D84 wird als GAEB 2000 geschrieben.\n",
-         "brisolt bid Rohbau.P83 Angebot.P84 --prices Preise.csv --bidder Bieter.ini"},
+         "warnt, wenn EIN keine Angebotsaufforderung (DA 83) ist. --prices nimmt eine CSV-Tabelle,\n"
+         "eine Excel-Arbeitsmappe, eine GAEB-Datei oder ein ausgefülltes PDF-Formular. Auf eine\n"
+         "Ausschreibung in GAEB 90 (.D83) passt ein Angebot als .X84; .D84 wird als GAEB 2000 geschrieben.\n",
+         "brisolt bid Rohbau.P83 Angebot.P84 --prices Preise.xlsx --bidder Bieter.ini"},
+        {"fill", "Trägt Einheitspreise aus einer Preisquelle in das LV ein", {"EIN", "PREISE", "AUS"},
+         {"GAEB-Datei", "Preisquelle: CSV, Excel-Arbeitsmappe, GAEB-Datei oder PDF-Formular",
+          "Zieldatei: .P8x oder .D8x (GAEB 2000), .X8x oder .xml (GAEB DA XML)"},
+         {kAcceptChanged, kForce},
+         "Schreibt das LV mit den übernommenen Preisen in seiner Austauschphase (ein Angebot schreibt\n"
+         "\"brisolt bid\"). Meldet, wie viele Preise neu gesetzt, geändert und gelöscht wurden, die\n"
+         "Preise \"geändert, bitte prüfen\" und die Positionen, die noch keinen Preis haben.\n",
+         "brisolt fill Rohbau-neu.X83 Angebot-alt.X84 Rohbau-neu-bepreist.X83"},
+        {"diff", "Vergleicht zwei LV", {"ALT", "NEU"}, {"GAEB-Datei, die frühere Fassung", "GAEB-Datei, die neue Fassung"},
+         {{opJson, "--json", "", "", "Als JSON ausgeben"}},
+         "Nennt die Positionen, die neu sind, entfallen, verschoben oder geändert wurden (OZ, Kurztext,\n"
+         "Langtext, Menge, Einheit, Einheitspreis, Art), dann die Summen der Bereiche und die\n"
+         "Gesamtsumme netto vorher und nachher. Positionen werden nach OZ zugeordnet, übrige mit\n"
+         "gleichem Text als umnummeriert. Die Formate der beiden Dateien dürfen verschieden sein.\n",
+         "brisolt diff Rohbau.X83 Rohbau-2.Ausgabe.P83"},
         {"pdf", "Druckt das LV als PDF", {"EIN", "AUS"}, {"GAEB-Datei", "PDF-Datei (\"-\": Standardausgabe)"},
          {{opNoForm, "--no-form", "", "", "Ohne ausfüllbare Preisfelder"}, kForce},
          "Ein LV ohne Preise bekommt ausfüllbare Felder für die Einheitspreise, deren Summen der\n"
@@ -170,6 +207,7 @@ void SetOption(TCliRequest& R, TOptionId Id, const std::string& Value)
     case opBidder: R.Bidder = Value; break;
     case opGegen: R.Gegen = Value; break;
     case opXsd: R.XsdDir = Value; break;
+    case opAcceptChanged: R.AcceptChanged = true; break;
     case opHelp: R.Help = true; break;
     }
 }
@@ -308,7 +346,10 @@ TCliRequest ParseArgs(const std::vector<std::string>& Args)
                  " (erwartet: " + ArgList(*cmd) + ").",
             r.Command);
     int stdinUses = 0;
-    for (const std::string* in : {&r.Files[0], &r.Prices, &r.Bidder, &r.Gegen})
+    const std::size_t inputs = r.Command == "diff" ? 2 : r.Command == "fill" ? 2 : 1;
+    for (std::size_t i = 0; i < inputs; ++i)
+        stdinUses += r.Files[i] == "-" ? 1 : 0;
+    for (const std::string* in : {&r.Prices, &r.Bidder, &r.Gegen})
         stdinUses += *in == "-" ? 1 : 0;
     if (stdinUses > 1)
         Fail("Fehler: Nur eine Eingabe kann \"-\" (die Standardeingabe) sein.", r.Command);
@@ -335,7 +376,9 @@ std::string HelpText(const std::string& Command)
              "\nBeispiel, ein Angebot ohne den Editor:\n"
              "  brisolt prices Rohbau.P83 Preise.csv\n"
              "  (Preise in der Tabellenkalkulation eintragen, als CSV speichern)\n"
-             "  brisolt bid Rohbau.P83 Angebot.P84 --prices Preise.csv --bidder Bieter.ini\n";
+             "  brisolt bid Rohbau.P83 Angebot.P84 --prices Preise.csv --bidder Bieter.ini\n"
+             "Preise nimmt --prices auch aus einer Excel-Arbeitsmappe, einer früheren Fassung des LV\n"
+             "oder einem ausgefüllten PDF-Formular (\"brisolt bid --help\").\n";
         return s;
     }
     std::string usage = std::string("Aufruf: brisolt ") + cmd->Name;
@@ -353,7 +396,9 @@ std::string HelpText(const std::string& Command)
     for (const TOptionDef& o : cmd->Options)
         s += OptionLine(o);
     s += OptionLine(kHelpOption);
-    if (Command == "bid" || Command == "prices")
+    if (Command == "bid" || Command == "fill")
+        s += std::string("\n") + kSourceRules;
+    if (Command == "bid" || Command == "prices" || Command == "fill")
         s += std::string("\n") + kCsvRules;
     if (Command == "bid")
         s += std::string("\n") + kIniRules;

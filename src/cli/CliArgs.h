@@ -14,13 +14,14 @@ struct TUsageError : std::runtime_error {
 };
 
 struct TCliRequest {
-    std::string Command;            // tree, info, convert, prices, bid, pdf, pruefen; empty for help or version alone
-    std::vector<std::string> Files; // the arguments in order: DATEI, or EIN and AUS
+    std::string Command;            // tree, info, convert, prices, bid, fill, diff, pdf, pruefen; empty for help or version alone
+    std::vector<std::string> Files; // the arguments in order: DATEI, EIN and AUS, EIN PREISE AUS, ALT NEU
     bool Help = false;              // for Command, or for the tool when Command is empty
     bool Version = false;
     bool Json = false;
     bool NoForm = false;
     bool Force = false;
+    bool AcceptChanged = false; // --accept-changed: take prices "geändert, bitte prüfen" as well
     std::string Prices; // --prices, empty when not given
     std::string Bidder; // --bidder, empty when not given
     std::string Gegen;  // --gegen: the tender a bid is held against

@@ -3,6 +3,7 @@
 #include "CheckCommand.h"
 #include "CliFiles.h"
 #include "DocJson.h"
+#include "DiffText.h"
 #include "DocStats.h"
 #include "Progress.h"
 #include "TerminalText.h"
@@ -11,6 +12,9 @@
 #include "model/Clock.h"
 #include "model/NumberFormat.h"
 #include "pdf/GaebPdf.h"
+#include "prices/LvDiff.h"
+#include "prices/PriceSource.h"
+#include "prices/PriceXlsxTemplate.h"
 #include "read/GaebCodepage.h"
 #include "read/GaebReader.h"
 #include "read/GaebVatRate.h"
@@ -159,6 +163,35 @@ void ReportUnpriced(TJob& Job, const TGaebDoc& Doc)
     Job.Warn(text);
 }
 
+// Applies the price source Name to Doc and tells the result; raises TCliFailure
+// with the source's faults, nothing applied then.
+// Full tells the counts as well; else only prices to review and notes are told
+// (a bid names the positions still without a price itself).
+void ApplyPriceSource(TJob& Job, TGaebDoc& Doc, const std::string& Name, bool AcceptChanged, bool Full)
+{
+    Job.Progress.Step("Preise lesen: " + SafeUtf8(Name));
+    TInputFile src(Name);
+    TPriceResult result;
+    try {
+        result = ApplyPriceTable(Doc, ReadPriceSource(Doc, src.Path()), AcceptChanged);
+    } catch (const std::exception& e) {
+        const std::string message = e.what();
+        throw TCliFailure(src.Tell(message.starts_with("Die Preisdatei ")
+                                       ? NamePriceFile(message, src.Shown())
+                                       : "Die Preisquelle \"" + src.Shown() + "\" ist nicht zu lesen:\n" + message));
+    }
+    if (!Full && result.Reviews.empty() && result.Notes.empty())
+        return;
+    std::string text = "Preise aus " + src.Shown() + ": " + PriceResultText(result);
+    std::size_t left = 0;
+    for (const TPriceReview& r : result.Reviews)
+        left += r.Taken ? 0 : 1;
+    if (left > 0)
+        text += "\nDie Preise \"geändert, bitte prüfen\" wurden nicht übernommen; nach Prüfung übernimmt sie "
+                "--accept-changed.";
+    Job.Say(text);
+}
+
 void CmdTree(TJob& Job, const TCliRequest& R)
 {
     TInputFile in(R.Files[0]);
@@ -226,14 +259,8 @@ void CmdBid(TJob& Job, const TCliRequest& R)
     // Every problem of the inputs is told in one run.
     std::vector<std::string> problems;
     if (!R.Prices.empty()) {
-        Job.Progress.Step("Preise lesen: " + SafeUtf8(R.Prices));
         try {
-            TInputFile csv(R.Prices);
-            try {
-                LoadPriceCsvFile(*doc, csv.Path());
-            } catch (const std::exception& e) {
-                throw TCliFailure(csv.Tell(e.what()));
-            }
+            ApplyPriceSource(Job, *doc, R.Prices, R.AcceptChanged, false);
         } catch (const std::exception& e) {
             problems.push_back(e.what());
         }
@@ -281,11 +308,49 @@ void CmdPrices(TJob& Job, const TCliRequest& R)
     CheckOutput(out, {R.Files[0]}, R.Force);
     TInputFile in(R.Files[0]);
     auto doc = Load(Job, in);
-    Writing("Die Preisvorlage konnte nicht geschrieben werden:", [&] { WriteOutput(out, PriceCsvTemplate(*doc)); });
+    const bool xlsx = LowerExtension(out) == ".xlsx";
+    if (xlsx && IsStdStream(out) && ::isatty(STDOUT_FILENO))
+        RefuseName("prices", "Eine Arbeitsmappe geht nicht auf das Terminal; leiten Sie die Standardausgabe um.");
+    Writing("Die Preisvorlage konnte nicht geschrieben werden:",
+        [&] { WriteOutput(out, xlsx ? PriceXlsxTemplate(*doc, Now()) : PriceCsvTemplate(*doc)); });
     const TDocStats stats = CountItems(*doc);
     Summary(Job, out, "Die Preisvorlage wurde erstellt: " + Shown(out) + " (" + std::to_string(stats.Positionen) +
                           " Positionen, " + std::to_string(stats.Positionen - stats.PositionenOhneEP) +
                           " mit Einheitspreis)");
+}
+
+void CmdFill(TJob& Job, const TCliRequest& R)
+{
+    const std::string& out = R.Files[2];
+    const std::string ext = LowerExtension(out);
+    if (!IsStdStream(out) && ext != ".xml" && !IsPhaseExtension(ext, "pdx"))
+        RefuseName("fill", "\"fill\" schreibt nur die Endungen .P8x, .D8x (GAEB 2000), .X8x und .xml "
+                           "(GAEB DA XML); \"" + out + "\" hat keine davon.");
+    CheckOutput(out, {R.Files[0], R.Files[1]}, R.Force);
+    TInputFile in(R.Files[0]);
+    auto doc = Load(Job, in);
+    ApplyPriceSource(Job, *doc, R.Files[1], R.AcceptChanged, true);
+    Job.Progress.Step("Schreiben: " + SafeUtf8(Shown(out)));
+    std::vector<std::u16string> losses;
+    Writing("Die Datei konnte nicht gespeichert werden:",
+        [&] { WriteOutput(out, GaebFileBytes(*doc, out, wmSave, Now(), &losses)); });
+    for (const std::u16string& warning : losses)
+        Job.Warn(U16ToUtf8(warning));
+    Summary(Job, out, "Gespeichert: " + Shown(out) + " (Gesamtsumme netto " + Money(doc->Total()) + " \u20AC)");
+}
+
+void CmdDiff(TJob& Job, const TCliRequest& R)
+{
+    TInputFile a(R.Files[0]);
+    auto oldDoc = Load(Job, a);
+    TInputFile b(R.Files[1]);
+    auto newDoc = Load(Job, b);
+    Job.Progress.Step("Vergleichen");
+    const TLvDiff diff = CompareLvs(*oldDoc, *newDoc);
+    const std::string text =
+        R.Json ? DumpJson(DiffToJson(diff)) : DiffText(diff, a.Shown(), b.Shown(), TerminalColumns());
+    Job.Progress.Done();
+    WriteStdout(text);
 }
 
 void CmdPdf(TJob& Job, const TCliRequest& R)
@@ -335,6 +400,10 @@ int RunCommand(const TCliRequest& R)
         CmdBid(job, R);
     else if (R.Command == "prices")
         CmdPrices(job, R);
+    else if (R.Command == "fill")
+        CmdFill(job, R);
+    else if (R.Command == "diff")
+        CmdDiff(job, R);
     else if (R.Command == "pdf")
         CmdPdf(job, R);
     return 0;

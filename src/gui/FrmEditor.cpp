@@ -214,8 +214,10 @@ void TFrmEditor::BuildMenu()
                          [&c] { c.CmdExport(); });
     miPdf = AddAction(mFile, QStringLiteral("&PDF erstellen …"), QKeySequence(Qt::CTRL | Qt::Key_P), [&c] { c.CmdPdf(); });
     mFile->addSeparator();
-    AddAction(mFile, QStringLiteral("Preisvorlage exportieren (&CSV) …"), {}, [&c] { c.CmdExportPriceCsv(); });
+    AddAction(mFile, QStringLiteral("Preisvorlage exportieren (&CSV, Excel) …"), {}, [&c] { c.CmdExportPriceCsv(); });
     AddAction(mFile, QStringLiteral("Preise &importieren (CSV) …"), {}, [&c] { c.CmdImportPriceCsv(); });
+    AddAction(mFile, QStringLiteral("Preise über&nehmen aus …"), {}, [&c] { c.CmdImportPrices(); });
+    AddAction(mFile, QStringLiteral("LV &vergleichen …"), {}, [&c] { c.CmdCompareLv(); });
     mFile->addSeparator();
     AddAction(mFile, QStringLiteral("&Beenden"), QKeySequence(Qt::CTRL | Qt::Key_Q), [&c] { c.CmdExit(); });
 

@@ -5,6 +5,11 @@
 #include "gui/QtText.h"
 
 #include <QDesktopServices>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QVBoxLayout>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -255,6 +260,63 @@ std::optional<std::u16string> TQtEditorHost::AskText(const TTextRequest& Request
     if (dlg.exec() != QDialog::Accepted)
         return std::nullopt;
     return U16(dlg.textValue());
+}
+
+std::optional<std::vector<bool>> TQtEditorHost::AskChoices(const TChoiceRequest& Request)
+{
+    QDialog dlg(FWindow);
+    dlg.setWindowTitle(QStr(Request.Title));
+    auto* layout = new QVBoxLayout(&dlg);
+    auto* prompt = new QLabel(DisplayText(Request.Prompt), &dlg);
+    prompt->setWordWrap(true);
+    layout->addWidget(prompt);
+    auto* list = new QListWidget(&dlg);
+    for (std::size_t i = 0; i < Request.Items.size(); ++i) {
+        auto* item = new QListWidgetItem(QStr(Request.Items[i]), list);
+        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable | Qt::ItemIsSelectable);
+        item->setCheckState(i < Request.Ticked.size() && Request.Ticked[i] ? Qt::Checked : Qt::Unchecked);
+    }
+    layout->addWidget(list);
+    auto* buttons = new QDialogButtonBox(&dlg);
+    buttons->addButton(QStr(Request.AcceptLabel), QDialogButtonBox::AcceptRole);
+    buttons->addButton(QStringLiteral("Abbrechen"), QDialogButtonBox::RejectRole);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dlg, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
+    layout->addWidget(buttons);
+    dlg.resize(720, 420);
+    if (dlg.exec() != QDialog::Accepted)
+        return std::nullopt;
+    std::vector<bool> ticks;
+    for (int i = 0; i < list->count(); ++i)
+        ticks.push_back(list->item(i)->checkState() == Qt::Checked);
+    return ticks;
+}
+
+std::optional<std::size_t> TQtEditorHost::PickFromList(const TListRequest& Request)
+{
+    QDialog dlg(FWindow);
+    dlg.setWindowTitle(QStr(Request.Title));
+    auto* layout = new QVBoxLayout(&dlg);
+    auto* prompt = new QLabel(DisplayText(Request.Prompt), &dlg);
+    prompt->setWordWrap(true);
+    layout->addWidget(prompt);
+    auto* list = new QListWidget(&dlg);
+    for (const std::u16string& item : Request.Items)
+        list->addItem(QStr(item));
+    if (list->count() > 0)
+        list->setCurrentRow(0);
+    layout->addWidget(list);
+    auto* buttons = new QDialogButtonBox(&dlg);
+    buttons->addButton(QStringLiteral("Anzeigen"), QDialogButtonBox::AcceptRole);
+    buttons->addButton(QStringLiteral("Schließen"), QDialogButtonBox::RejectRole);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dlg, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
+    QObject::connect(list, &QListWidget::itemDoubleClicked, &dlg, &QDialog::accept);
+    layout->addWidget(buttons);
+    dlg.resize(760, 460);
+    if (dlg.exec() != QDialog::Accepted || list->currentRow() < 0)
+        return std::nullopt;
+    return static_cast<std::size_t>(list->currentRow());
 }
 
 bool TQtEditorHost::ShellOpen(const std::string& Path)

@@ -24,6 +24,8 @@ public:
     bool RunBieterDialog(TBieterForm& Form) override;
     void ShowAbout(const TAboutInfo& About) override;
     std::optional<std::u16string> AskText(const TTextRequest& Request) override;
+    std::optional<std::vector<bool>> AskChoices(const TChoiceRequest& Request) override;
+    std::optional<std::size_t> PickFromList(const TListRequest& Request) override;
     bool ShellOpen(const std::string& Path) override;
     void ShowInFolder(const std::string& Path) override;
     void CloseWindow() override;

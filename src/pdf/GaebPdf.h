@@ -59,6 +59,7 @@ struct TLL {
                                       // above it, a total without the double underline below it
     // Form field names and the calculation script of the line; empty without fields.
     std::u16string FieldEP, FieldGP, CalcGP, FieldRate;
+    std::u16string FieldOZ; // the position's OZ, the unit price field's tooltip
     std::u16string FieldEntry; // text field of an lkEntry line
 };
 
@@ -174,7 +175,9 @@ private:
         std::u16string& OZ);
     void DrawLine(const TLL& L);
     // Form fields, created as their line is drawn.
-    void AddPriceField(const std::u16string& Name, float X, float B, float W, const std::u16string& Calc);
+    // Tooltip: the OZ a unit price field belongs to, so that a filled form can be matched to its LV.
+    void AddPriceField(const std::u16string& Name, float X, float B, float W, const std::u16string& Calc,
+        const std::u16string& Tooltip = {});
     void AddRateField(float B);
     void AddPlaceDateField(float RuleY);
     std::vector<std::u16string> FieldNamesOf(const std::vector<std::unique_ptr<TGaebItem>>& Items) const;

@@ -52,7 +52,7 @@ void TReport::DrawLine(const TLL& L)
                 pdf.Line(470, b + 1.5f, Right, b + 1.5f, 0.5f, 0.45f);
         }
         if (!L.FieldEP.empty())
-            AddPriceField(L.FieldEP, 385, b, 70, u"");
+            AddPriceField(L.FieldEP, 385, b, 70, u"", L.FieldOZ);
         if (!L.FieldGP.empty())
             AddPriceField(L.FieldGP, 470, b, 80, L.CalcGP);
         break;

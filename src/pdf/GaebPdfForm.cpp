@@ -84,13 +84,15 @@ std::vector<std::u16string> TReport::FieldNamesOf(const std::vector<std::unique_
     return names;
 }
 
-void TReport::AddPriceField(const std::u16string& Name, float X, float B, float W, const std::u16string& Calc)
+void TReport::AddPriceField(
+    const std::u16string& Name, float X, float B, float W, const std::u16string& Calc, const std::u16string& Tooltip)
 {
     // From 9.5 points above to 3 points below the baseline.
     TPdfField* f = Pdf->AddTextField(Name, X, B - 9.5f, W, 12.5f);
     f->Align = 2;
     f->FontSize = 9;
     f->Calc = Calc;
+    f->Tooltip = Tooltip;
     // Input fields are tinted, computed fields are read-only and plain.
     f->ReadOnly = !Calc.empty();
     f->Background = Calc.empty();

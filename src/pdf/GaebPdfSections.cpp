@@ -262,6 +262,7 @@ TLines TReport::PositionLines(const TGaebItem& P)
     if (FormMode) {
         ++PosNo;
         q.FieldEP = Numbered(u"EP_", PosNo);
+        q.FieldOZ = Trim(P.OZ);
         if (!P.Excluded) {
             q.FieldGP = Numbered(u"GP_", PosNo);
             if (P.HasMenge)

@@ -41,6 +41,7 @@ struct TPdfPage {
 // One AcroForm text field; owned by the document, handed to the caller to set its properties.
 struct TPdfField {
     std::u16string Name;   // /T
+    std::u16string Tooltip; // /TU; empty for none
     std::u16string Value;  // /V; empty for none
     int Page = 0;          // index of the page that was current when the field was added
     float X = 0, Y = 0, W = 0, H = 0; // rectangle, top-down; Y is the top edge

@@ -153,6 +153,8 @@ TBytes TPdfDocument::SaveToBytes()
             + FormatPdfNumber(fld.X) + " " + FormatPdfNumber(PageHeight - fld.Y - fld.H) + " " + FormatPdfNumber(fld.X + fld.W)
             + " " + FormatPdfNumber(PageHeight - fld.Y) + "] /P " + IntToStr(pageObject(fld.Page)) + " 0 R /F 4 /Q "
             + IntToStr(fld.Align) + " /DA (/Helv " + FormatPdfNumber(fld.FontSize) + " Tf 0 g)";
+        if (!fld.Tooltip.empty())
+            s += " /TU " + PdfTextString(fld.Tooltip);
         if (fld.ReadOnly)
             s += " /Ff 1";
         if (!fld.Value.empty())

@@ -8,21 +8,19 @@
 #include <string>
 #include <string_view>
 
-// Reads the CSV text (UTF-8, optional byte order mark; ";", TAB or "," between
-// fields, taken from the header row; fields may be quoted with ", a quoted
-// field ends on its own line). The header names the columns OZ and EP; others
-// are ignored. Each row sets EP/HasEP of the position with that OZ and clears
-// its HasGP; an empty EP removes the position's unit price (the template
+// Reads the CSV text (ReadCsvPrices of the price sources) and applies it
+// (ApplyPriceTable): each row sets EP/HasEP of the position with that OZ and
+// clears its HasGP; an empty EP removes the position's unit price (the template
 // carries the current prices, so a blank is the user's decision); a position
-// the table does not name keeps its price. Cells the template protected from
-// spreadsheet formulas (a leading "'") are read back to their text.
-// Prices are read by ParseCsvPrice. Every faulty row is collected; then
+// the table does not name keeps its price. Every faulty row is collected; then
 // EGaebError is raised with "Die Preisdatei enthält Fehler:" and one line per
 // fault (line, column, cell text, what to write instead; at most 50 lines),
 // and nothing is changed.
 void ApplyPriceCsv(TGaebDoc& Doc, const std::string& CsvText);
 // The same for a file; the message names the file.
 void LoadPriceCsvFile(TGaebDoc& Doc, const std::string& FileName);
+// "Die Preisdatei enthält …" becomes "Die Preisdatei "FileName" enthält …".
+std::string NamePriceFile(std::string Message, const std::string& FileName);
 
 // A unit price as a spreadsheet user writes it: German (1.234,50, 1234,50,
 // 1234, "12,5 €") or plain (1234.50). Refused, with Why set to a German

@@ -24,6 +24,10 @@ public:
     std::deque<std::function<bool(TBieterForm&)>> BieterAnswers;
     // Texts the user types into AskText; nullopt cancels (as does an empty queue).
     std::deque<std::optional<std::u16string>> TextAnswers;
+    // Ticks the user leaves in AskChoices; nullopt cancels (as does an empty queue).
+    std::deque<std::optional<std::vector<bool>>> ChoiceAnswers;
+    // The line the user picks in PickFromList; nullopt closes the list (as does an empty queue).
+    std::deque<std::optional<std::size_t>> ListAnswers;
     bool ShellOpenWorks = true;
 
     // Recorded calls.
@@ -32,6 +36,8 @@ public:
     std::vector<TBieterForm> BieterForms; // the form as it was shown
     std::vector<TAboutInfo> Abouts;
     std::vector<TTextRequest> TextRequests;
+    std::vector<TChoiceRequest> ChoiceRequests;
+    std::vector<TListRequest> ListRequests;
     std::vector<std::string> Opened;
     std::vector<std::string> ShownInFolder;
     int CloseRequests = 0;
@@ -42,6 +48,24 @@ public:
     bool RunBieterDialog(TBieterForm& Form) override;
     void ShowAbout(const TAboutInfo& About) override { Abouts.push_back(About); }
     std::optional<std::u16string> AskText(const TTextRequest& Request) override;
+    std::optional<std::vector<bool>> AskChoices(const TChoiceRequest& Request) override
+    {
+        ChoiceRequests.push_back(Request);
+        if (ChoiceAnswers.empty())
+            return std::nullopt;
+        auto answer = ChoiceAnswers.front();
+        ChoiceAnswers.pop_front();
+        return answer;
+    }
+    std::optional<std::size_t> PickFromList(const TListRequest& Request) override
+    {
+        ListRequests.push_back(Request);
+        if (ListAnswers.empty())
+            return std::nullopt;
+        auto answer = ListAnswers.front();
+        ListAnswers.pop_front();
+        return answer;
+    }
     bool ShellOpen(const std::string& Path) override
     {
         Opened.push_back(Path);

@@ -57,7 +57,8 @@ void CollectLost(const TJson& Before, const TJson& After, const std::string& Pat
 } // namespace
 
 // Every file of the corpus, saved in its own format and read again, gives the
-// same document: the tree as "brisolt tree --json" shows it.
+// same document: the tree as "brisolt tree --json" shows it. GAEB 90 is only
+// read; it has no format of its own to be saved in.
 TEST(CliRoundTrip, EveryCorpusFileKeepsEveryValueInItsOwnFormat)
 {
     if (!SharedAvailable("gaeb-corpus"))
@@ -76,6 +77,8 @@ TEST(CliRoundTrip, EveryCorpusFileKeepsEveryValueInItsOwnFormat)
         }
         SCOPED_TRACE(file);
         const std::string phase = doc->DP.size() == 2 ? S8(doc->DP) : "83";
+        if (doc->FileFormat == gfGaeb90)
+            continue;
         const std::string out = dir + "/f" + std::to_string(compared++) + (doc->FileFormat == gfXml ? ".X" : ".P") + phase;
         SaveGaebFile(*doc, out, wmSave, TDateTime{2026, 3, 7, 9, 5, 4});
         TJson before = DocToJson(*doc);

@@ -25,7 +25,7 @@ TEST(Cli, UsageErrorsNameTheWordSuggestTheClosestAndPointAtTheHelp)
     };
     const std::string general = "\n\"brisolt --help\" zeigt die Befehle, \"brisolt BEFEHL --help\" ihre Optionen.\n";
     const Case cases[] = {
-        {{}, "Fehler: Der Befehl fehlt (tree, info, convert, prices, bid, pdf, pruefen)." + general},
+        {{}, "Fehler: Der Befehl fehlt (tree, info, convert, prices, bid, fill, diff, pdf, pruefen)." + general},
         {{"trea", "x"}, "Fehler: Unbekannter Befehl \"trea\". Meinten Sie \"tree\"?" + general},
         {{"convret", "a", "b"}, "Fehler: Unbekannter Befehl \"convret\". Meinten Sie \"convert\"?" + general},
         {{"nonsense"}, "Fehler: Unbekannter Befehl \"nonsense\"." + general},
@@ -36,7 +36,7 @@ TEST(Cli, UsageErrorsNameTheWordSuggestTheClosestAndPointAtTheHelp)
                                           "\"brisolt convert --help\" zeigt Angaben und Optionen.\n"},
         {{"bid", "a", "b", "--pri", "p.csv"}, "Fehler: Unbekannte Option \"--pri\" für \"bid\". Meinten Sie \"--prices\"?\n"
                                              "\"brisolt bid --help\" zeigt Angaben und Optionen.\n"},
-        {{"bid", "a", "b", "--prices"}, "Fehler: Hinter \"--prices\" fehlt der Dateiname (CSV).\n"
+        {{"bid", "a", "b", "--prices"}, "Fehler: Hinter \"--prices\" fehlt der Dateiname (PREISE).\n"
                                        "\"brisolt bid --help\" zeigt Angaben und Optionen.\n"},
         {{"tree"}, "Fehler: \"tree\" braucht DATEI; es fehlt DATEI.\n\"brisolt tree --help\" zeigt Angaben und Optionen.\n"},
         {{"convert", "a"}, "Fehler: \"convert\" braucht EIN und AUS; es fehlt AUS.\n"

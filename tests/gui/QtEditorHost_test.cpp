@@ -11,6 +11,7 @@
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
@@ -25,6 +26,7 @@ private slots:
     void saveDialogGivesTheExtensionOfTheFilterChosen();
     void openDialogListsGaebFilesInAnyCase();
     void messageBoxHasTheButtonsDefaultAndEscape();
+    void choiceListGivesTheTicksTheUserLeft();
 };
 
 void TestQtEditorHost::nameFilters_data()
@@ -144,6 +146,35 @@ void TestQtEditorHost::messageBoxHasTheButtonsDefaultAndEscape()
     r.Default = TDlgButton::Yes;
     OnModal([](QWidget* modal) { QTest::keyClick(modal, Qt::Key_Return); });
     QCOMPARE(host.ShowMessage(r), TDlgButton::Yes);
+}
+
+void TestQtEditorHost::choiceListGivesTheTicksTheUserLeft()
+{
+    TQtEditorHost host;
+    TChoiceRequest r;
+    r.Title = u"Preise: geändert, bitte prüfen";
+    r.Prompt = u"Angehakte Preise werden übernommen.";
+    r.Items = {u"01.0010  4,85 €", u"01.0020  12,40 €"};
+    r.Ticked = {false, true};
+    r.AcceptLabel = u"Preise übernehmen";
+    OnModal([&](QWidget* modal) {
+        QCOMPARE(modal->windowTitle(), QStringLiteral("Preise: geändert, bitte prüfen"));
+        auto* list = modal->findChild<QListWidget*>();
+        QVERIFY(list);
+        QCOMPARE(list->count(), 2);
+        QCOMPARE(list->item(1)->checkState(), Qt::Checked);
+        list->item(0)->setCheckState(Qt::Checked);
+        list->item(1)->setCheckState(Qt::Unchecked);
+        for (auto* b : modal->findChildren<QPushButton*>())
+            if (b->text() == QStringLiteral("Preise übernehmen"))
+                b->click();
+    });
+    const auto ticks = host.AskChoices(r);
+    QVERIFY(ticks.has_value());
+    QCOMPARE(*ticks, (std::vector<bool>{true, false}));
+    // Escape cancels: nothing is taken.
+    OnModal([](QWidget* modal) { QTest::keyClick(modal, Qt::Key_Escape); });
+    QVERIFY(!host.AskChoices(r).has_value());
 }
 
 int RunQtEditorHostTests(int argc, char** argv)

@@ -1,7 +1,7 @@
 // Opens the bid form of the unpriced sample tender (samples/Rohbau_Kita.P83)
 // in the pdf.js viewer (with its scripting sandbox) in headless Chromium, types
 // unit prices as a user would and checks the totals the form's calculation
-// scripts show.
+// scripts show; then saves the filled form and takes its prices into the tender.
 //
 // Usage: node viewer_test.mjs PATH/TO/brisolt PATH/TO/Rohbau_Kita.P83
 // Fails when the npm packages or Chromium are missing: a machine without its
@@ -142,6 +142,33 @@ try {
   await type("USt_Satz", "7");
   await expectShown("USt", "3.805,38");
   await expectShown("Brutto", "58.168,01");
+
+  // The bidder saves the filled form; its prices are taken into the tender
+  // as typed, each field matched to its position by the OZ it carries.
+  const saved = await page.evaluate(async () => {
+    const data = await window.viewer.pdfDocument.saveDocument();
+    let s = "";
+    for (const b of data)
+      s += String.fromCharCode(b);
+    return btoa(s);
+  });
+  const filledFile = path.join(work, "ausgefuellt.pdf");
+  const pricedFile = path.join(work, "bepreist.X83");
+  fs.writeFileSync(filledFile, Buffer.from(saved, "base64"));
+  execFileSync(brisolt, ["fill", tender, filledFile, pricedFile], { stdio: ["ignore", "ignore", "inherit"] });
+  const tree = JSON.parse(execFileSync(brisolt, ["tree", "--json", pricedFile]).toString());
+  const eps = [];
+  const walk = items => {
+    for (const item of items) {
+      if (item.Kind === "gkPosition")
+        eps.push(item.EP);
+      walk(item.Children || []);
+    }
+  };
+  walk(tree.Items);
+  const typed = prices.map(([, text]) => Number(text.replace(",", ".")));
+  if (JSON.stringify(eps) !== JSON.stringify(typed))
+    failures.push(`prices taken from the saved form: ${JSON.stringify(eps)}, typed: ${JSON.stringify(typed)}`);
 } catch (e) {
   failures.push(String(e && e.stack || e));
 } finally {
@@ -155,4 +182,4 @@ if (failures.length) {
   console.error("FAILED:\n  " + failures.join("\n  "));
   process.exit(1);
 }
-console.log("OK: bid form totals recomputed in the pdf.js viewer");
+console.log("OK: bid form totals recomputed in the pdf.js viewer, its saved prices taken into the tender");

@@ -1,0 +1,39 @@
+#pragma once
+
+// The price sources behind ReadPriceSource, each reading one kind of file into
+// a TPriceTable. They check only what belongs to their format (the table's
+// syntax, the workbook's parts, the form's fields); the prices and OZ are
+// checked by PlanPrices.
+
+#include "model/GaebModel.h"
+#include "prices/PriceSource.h"
+
+#include <string>
+#include <string_view>
+
+// CSV text (UTF-8, optional byte order mark; ";", TAB or "," between fields,
+// taken from the header row; a quoted field ends on its own line). The header
+// names the columns OZ and EP; others are ignored. Cells the template
+// protected from spreadsheet formulas (a leading "'") are read back to their text.
+TPriceTable ReadCsvPrices(std::string_view Text);
+
+// An Excel workbook (.xlsx): the first sheet, its header row found by the
+// cells "OZ" and "EP" (any columns, any row among the first 50); numbers taken
+// as stored, text through the strict parser; shared and inline strings,
+// formulas by their cached values. Refuses encrypted, damaged and
+// non-workbook files and bounds what a crafted file can make it unpack.
+TPriceTable ReadXlsxPrices(std::string_view Bytes);
+
+// Another GAEB file: the prices of its positions matched by OZ. Where the
+// tender's position differs (short text, unit, kind), the price is marked for
+// review with the old and the new text. Positions without a price offer none.
+TPriceTable ReadGaebPrices(const TGaebDoc& Tender, const std::string& FileName);
+TPriceTable GaebPricesOf(const TGaebDoc& Tender, const TGaebDoc& Source);
+
+// The report's bid form, filled in: the values of its fields EP_1 … EP_n,
+// each checked to stand for the tender's n-th position (count and OZ, which
+// the form carries as each field's tooltip).
+TPriceTable ReadPdfFormPrices(const TGaebDoc& Tender, std::string_view Bytes);
+
+// A cell text in quotes for a message, cut with an ellipsis.
+std::string QuotedCell(std::u16string_view S);
