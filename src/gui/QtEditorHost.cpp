@@ -108,6 +108,31 @@ QStringList FilterSuffixes(const TFileDialogRequest& Request)
     return result;
 }
 
+// A modal list under a prompt with an accept and a reject button.
+struct TListDialog {
+    QDialog Dialog;
+    QListWidget* List;
+
+    TListDialog(QWidget* Parent, std::u16string_view Title, std::u16string_view Prompt, std::u16string_view Accept,
+                std::u16string_view Reject)
+        : Dialog(Parent)
+    {
+        Dialog.setWindowTitle(QStr(Title));
+        auto* layout = new QVBoxLayout(&Dialog);
+        auto* prompt = new QLabel(DisplayText(Prompt), &Dialog);
+        prompt->setWordWrap(true);
+        layout->addWidget(prompt);
+        List = new QListWidget(&Dialog);
+        layout->addWidget(List);
+        auto* buttons = new QDialogButtonBox(&Dialog);
+        buttons->addButton(QStr(Accept), QDialogButtonBox::AcceptRole);
+        buttons->addButton(QStr(Reject), QDialogButtonBox::RejectRole);
+        QObject::connect(buttons, &QDialogButtonBox::accepted, &Dialog, &QDialog::accept);
+        QObject::connect(buttons, &QDialogButtonBox::rejected, &Dialog, &QDialog::reject);
+        layout->addWidget(buttons);
+    }
+};
+
 } // namespace
 
 TQtEditorHost::TQtEditorHost(QWidget* AWindow) : FWindow(AWindow) {}
@@ -264,59 +289,33 @@ std::optional<std::u16string> TQtEditorHost::AskText(const TTextRequest& Request
 
 std::optional<std::vector<bool>> TQtEditorHost::AskChoices(const TChoiceRequest& Request)
 {
-    QDialog dlg(FWindow);
-    dlg.setWindowTitle(QStr(Request.Title));
-    auto* layout = new QVBoxLayout(&dlg);
-    auto* prompt = new QLabel(DisplayText(Request.Prompt), &dlg);
-    prompt->setWordWrap(true);
-    layout->addWidget(prompt);
-    auto* list = new QListWidget(&dlg);
+    TListDialog d(FWindow, Request.Title, Request.Prompt, Request.AcceptLabel, u"Abbrechen");
     for (std::size_t i = 0; i < Request.Items.size(); ++i) {
-        auto* item = new QListWidgetItem(QStr(Request.Items[i]), list);
+        auto* item = new QListWidgetItem(QStr(Request.Items[i]), d.List);
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable | Qt::ItemIsSelectable);
         item->setCheckState(i < Request.Ticked.size() && Request.Ticked[i] ? Qt::Checked : Qt::Unchecked);
     }
-    layout->addWidget(list);
-    auto* buttons = new QDialogButtonBox(&dlg);
-    buttons->addButton(QStr(Request.AcceptLabel), QDialogButtonBox::AcceptRole);
-    buttons->addButton(QStringLiteral("Abbrechen"), QDialogButtonBox::RejectRole);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dlg, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
-    layout->addWidget(buttons);
-    dlg.resize(720, 420);
-    if (dlg.exec() != QDialog::Accepted)
+    d.Dialog.resize(720, 420);
+    if (d.Dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     std::vector<bool> ticks;
-    for (int i = 0; i < list->count(); ++i)
-        ticks.push_back(list->item(i)->checkState() == Qt::Checked);
+    for (int i = 0; i < d.List->count(); ++i)
+        ticks.push_back(d.List->item(i)->checkState() == Qt::Checked);
     return ticks;
 }
 
 std::optional<std::size_t> TQtEditorHost::PickFromList(const TListRequest& Request)
 {
-    QDialog dlg(FWindow);
-    dlg.setWindowTitle(QStr(Request.Title));
-    auto* layout = new QVBoxLayout(&dlg);
-    auto* prompt = new QLabel(DisplayText(Request.Prompt), &dlg);
-    prompt->setWordWrap(true);
-    layout->addWidget(prompt);
-    auto* list = new QListWidget(&dlg);
+    TListDialog d(FWindow, Request.Title, Request.Prompt, u"Anzeigen", u"Schließen");
     for (const std::u16string& item : Request.Items)
-        list->addItem(QStr(item));
-    if (list->count() > 0)
-        list->setCurrentRow(0);
-    layout->addWidget(list);
-    auto* buttons = new QDialogButtonBox(&dlg);
-    buttons->addButton(QStringLiteral("Anzeigen"), QDialogButtonBox::AcceptRole);
-    buttons->addButton(QStringLiteral("Schließen"), QDialogButtonBox::RejectRole);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dlg, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
-    QObject::connect(list, &QListWidget::itemDoubleClicked, &dlg, &QDialog::accept);
-    layout->addWidget(buttons);
-    dlg.resize(760, 460);
-    if (dlg.exec() != QDialog::Accepted || list->currentRow() < 0)
+        d.List->addItem(QStr(item));
+    if (d.List->count() > 0)
+        d.List->setCurrentRow(0);
+    QObject::connect(d.List, &QListWidget::itemDoubleClicked, &d.Dialog, &QDialog::accept);
+    d.Dialog.resize(760, 460);
+    if (d.Dialog.exec() != QDialog::Accepted || d.List->currentRow() < 0)
         return std::nullopt;
-    return static_cast<std::size_t>(list->currentRow());
+    return static_cast<std::size_t>(d.List->currentRow());
 }
 
 bool TQtEditorHost::ShellOpen(const std::string& Path)

@@ -7,9 +7,6 @@
 
 namespace {
 
-// Cell texts in messages are cut here, so that one line stays readable.
-constexpr std::size_t kMaxTextInMessage = 40;
-
 // The words of a refusal and the limits of one kind of number.
 struct TNumberWords {
     const char* The;           // "Der Preis"
@@ -55,28 +52,6 @@ bool OnlyDigits(std::u16string_view S)
     return std::all_of(S.begin(), S.end(), IsDigit);
 }
 
-// Characters up to U+0020 and the no-break space, as a spreadsheet pads cells.
-std::u16string_view TrimPadding(std::u16string_view S)
-{
-    while (!S.empty() && (S.front() <= u' ' || S.front() == u'\u00A0'))
-        S.remove_prefix(1);
-    while (!S.empty() && (S.back() <= u' ' || S.back() == u'\u00A0'))
-        S.remove_suffix(1);
-    return S;
-}
-
-// The text in quotes, cut with an ellipsis and its line breaks shown as blanks.
-std::string Quoted(std::u16string_view S)
-{
-    std::u16string t(S.substr(0, kMaxTextInMessage));
-    for (char16_t& c : t)
-        if (c < u' ' || c == 0x7F)
-            c = u' ';
-    if (S.size() > kMaxTextInMessage)
-        t += u'\u2026';
-    return "\"" + U16ToUtf8(t) + "\"";
-}
-
 // Whether Int is a German integer part with digit groups: 1 to 3 digits, then groups ".ddd".
 bool ValidGroups(std::u16string_view Int)
 {
@@ -109,19 +84,41 @@ bool Refuse(std::string& Why, std::string Text)
 
 } // namespace
 
+std::u16string_view TrimCell(std::u16string_view S)
+{
+    while (!S.empty() && (S.front() <= u' ' || S.front() == u'\u00A0'))
+        S.remove_prefix(1);
+    while (!S.empty() && (S.back() <= u' ' || S.back() == u'\u00A0'))
+        S.remove_suffix(1);
+    return S;
+}
+
+std::string QuotedCell(std::u16string_view S)
+{
+    // Cut here, so that a message line stays readable.
+    constexpr std::size_t maxShown = 40;
+    std::u16string t(S.substr(0, maxShown));
+    for (char16_t& c : t)
+        if (c < u' ' || c == 0x7F)
+            c = u' ';
+    if (S.size() > maxShown)
+        t += u'\u2026';
+    return "\"" + U16ToUtf8(t) + "\"";
+}
+
 bool ParseStrictNumber(std::u16string_view Text, TUserNumberKind Kind, double& Value, std::string& Why)
 {
     const TNumberWords& w = kWords[Kind];
     const std::string the = w.The;
     const std::string howTo = w.HowTo;
-    std::u16string_view t = TrimPadding(Text);
-    const std::string shown = Quoted(t);
+    std::u16string_view t = TrimCell(Text);
+    const std::string shown = QuotedCell(t);
     // A currency sign or code behind (or before) the amount is the spreadsheet's cell format.
     for (std::u16string_view unit : {std::u16string_view(u"\u20AC"), std::u16string_view(u"EUR")}) {
         if (t.size() > unit.size() && SameAscii(t.substr(t.size() - unit.size()), unit))
-            t = TrimPadding(t.substr(0, t.size() - unit.size()));
+            t = TrimCell(t.substr(0, t.size() - unit.size()));
         else if (t.size() > unit.size() && SameAscii(t.substr(0, unit.size()), unit))
-            t = TrimPadding(t.substr(unit.size()));
+            t = TrimCell(t.substr(unit.size()));
     }
     if (t.empty())
         return Refuse(Why, the + " " + shown + " enthält keine Zahl. " + howTo);

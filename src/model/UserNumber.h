@@ -24,3 +24,10 @@ enum TUserNumberKind {
 
 // Value is set only on success; Why (UTF-8) only on refusal.
 bool ParseStrictNumber(std::u16string_view Text, TUserNumberKind Kind, double& Value, std::string& Why);
+
+// A cell without what a spreadsheet pads it with: characters up to U+0020 and
+// the no-break space at both ends.
+std::u16string_view TrimCell(std::u16string_view S);
+// A typed text for a message (UTF-8): in quotes, cut with an ellipsis after 40
+// characters, its line breaks and control characters shown as blanks.
+std::string QuotedCell(std::u16string_view S);

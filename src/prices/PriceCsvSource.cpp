@@ -1,5 +1,6 @@
 #include "prices/PriceReaders.h"
 
+#include "model/UserNumber.h"
 #include "read/GaebCodepage.h"
 #include "read/P2Node.h"
 #include "write/PriceCsv.h"
@@ -7,16 +8,6 @@
 #include <vector>
 
 namespace {
-
-// Characters up to U+0020 and the no-break space, as a spreadsheet pads cells.
-std::u16string_view TrimCell(std::u16string_view S)
-{
-    while (!S.empty() && (S.front() <= u' ' || S.front() == u'\u00A0'))
-        S.remove_prefix(1);
-    while (!S.empty() && (S.back() <= u' ' || S.back() == u'\u00A0'))
-        S.remove_suffix(1);
-    return S;
-}
 
 // One physical line split into fields. A quoted field must end on its line;
 // a quote inside an unquoted field or text behind a closing quote is an error,

@@ -6,6 +6,7 @@
 // checked by PlanPrices.
 
 #include "model/GaebModel.h"
+#include "model/UserNumber.h"
 #include "prices/PriceSource.h"
 
 #include <string>
@@ -35,5 +36,3 @@ TPriceTable GaebPricesOf(const TGaebDoc& Tender, const TGaebDoc& Source);
 // the form carries as each field's tooltip).
 TPriceTable ReadPdfFormPrices(const TGaebDoc& Tender, std::string_view Bytes);
 
-// A cell text in quotes for a message, cut with an ellipsis.
-std::string QuotedCell(std::u16string_view S);

@@ -129,18 +129,6 @@ bool CheckStoredPrice(double V, double& Value, std::string& Why)
 
 } // namespace
 
-std::string QuotedCell(std::u16string_view S)
-{
-    constexpr std::size_t kMaxCellInMessage = 40;
-    std::u16string t(S.substr(0, kMaxCellInMessage));
-    for (char16_t& c : t)
-        if (c < u' ' || c == 0x7F)
-            c = u' ';
-    if (S.size() > kMaxCellInMessage)
-        t += u'\u2026';
-    return "\"" + U16ToUtf8(t) + "\"";
-}
-
 std::u16string PriceSourceName(TPriceSourceKind Kind)
 {
     switch (Kind) {

@@ -26,6 +26,20 @@ protected:
 
 } // namespace
 
+namespace {
+
+// A written file without the time of writing, which a second may change.
+std::string WithoutTime(std::string Text)
+{
+    const std::size_t open = Text.find("<Time>");
+    const std::size_t close = Text.find("</Time>");
+    if (open != std::string::npos && close > open)
+        Text.erase(open, close - open);
+    return Text;
+}
+
+} // namespace
+
 TEST_F(CliPrices, ABidPricedFromTheWorkbookOrAnEarlierFileEqualsTheOneFromTheCsv)
 {
     const std::string expected = Dir + "/Csv.X84";
@@ -42,7 +56,7 @@ TEST_F(CliPrices, ABidPricedFromTheWorkbookOrAnEarlierFileEqualsTheOneFromTheCsv
         const std::string bid = Dir + "/Angebot.X84";
         TCliResult r = RunCli({"bid", kSample, bid, "--prices", source, "--bidder", kBidder, "--force"});
         ASSERT_EQ(r.ExitCode, 0) << r.Err;
-        EXPECT_EQ(ReadWholeFile(bid), ReadWholeFile(expected));
+        EXPECT_EQ(WithoutTime(ReadWholeFile(bid)), WithoutTime(ReadWholeFile(expected)));
     }
 }
 
