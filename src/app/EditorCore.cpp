@@ -52,6 +52,7 @@ void TEditorCore::SetDocument(std::unique_ptr<TGaebDoc> ADoc, const std::string&
     FUndo.Clear();
     CellEditorClosed();
     FVorbItem.reset();
+    FEntryScan.clear();
     Doc = std::move(ADoc);
     Doc->UStSatz = FSettings.UStSatz;
     FSourceFile = AFileName;
@@ -84,6 +85,7 @@ void TEditorCore::RebuildRows(TGaebItem* ASelect)
     if (FVorbItem)
         Rows.push_back(FVorbItem.get());
     AppendRows(Doc->Items, Rows);
+    SyncEntries();
 
     int row = ASelect ? RowOf(ASelect) : -1;
     if (row < 0 && !Rows.empty())
@@ -240,6 +242,8 @@ void TEditorCore::UpdateTotals()
     FView.lblBrutto = u"Brutto: " + FormatGrouped(net + vat, 2) + u" €";
     if (const int n = CountPositionsWithoutEP(*Doc); n > 0)
         FView.lblBrutto += u"   (" + CountText(n) + u" ohne EP)";
+    if (const int open = OpenEntryCount(); open > 0)
+        FView.lblBrutto += u"   (" + CountText(open) + (open == 1 ? u" Angabe offen)" : u" Angaben offen)");
 }
 
 void TEditorCore::SetModified(bool Value)

@@ -7,6 +7,7 @@
 // the display slots of View() into its controls after each call; nothing here
 // depends on how it draws.
 
+#include "app/BidderEntries.h"
 #include "app/CheckList.h"
 #include "app/EditorHost.h"
 #include "app/UndoStack.h"
@@ -17,6 +18,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class TAppSettings;
@@ -167,6 +169,17 @@ public:
     void CmdUndo();
     void CmdRedo();
 
+    // --- The bidder's entries in the long texts (text complements) ---
+    // Every entry of the LV in the order of the rows.
+    const std::vector<TBidderEntry>& BidderEntries() const { return FEntries; }
+    int OpenEntryCount() const;
+    // Fills entry Index with Value (an empty value opens it again) as one
+    // undoable step and refreshes the display. False when there is no such
+    // entry or the open cell's text is refused.
+    bool SetBidderEntry(int Index, std::u16string_view Value);
+    // The first open entry after From, wrapping around; -1 when none is open.
+    int NextOpenEntry(int From) const;
+
     // --- File commands ---
     bool ConfirmDiscard();
     bool OpenFile(const std::string& AFileName);
@@ -254,6 +267,14 @@ private:
         std::u16string Text;
     } FOpenCell;
     void AfterUndoChange(const TUndoStep& Step, bool Redone);
+    // The entries of each item whose long text was searched for them, so that
+    // a change searches only the texts it touched; FEntries follows Rows.
+    std::unordered_map<const TGaebItem*, std::vector<TBidderEntry>> FEntryScan;
+    std::vector<TBidderEntry> FEntries;
+    // Searches the rows not searched yet, forgets items no longer shown, and
+    // orders the entries by row.
+    void SyncEntries();
+    void ForgetEntriesOf(const TGaebItem* Item) { FEntryScan.erase(Item); }
     TCheckList FChecks;
     // Checks the bid before the export writes it; shows its Fehler and asks
     // whether to export anyway. True when the export may go on.

@@ -423,6 +423,8 @@ void TEditorCore::MemoChange(std::u16string_view AText)
     TUndoStep* open = FUndo.OpenEditOf(FCurrent, name);
     const TItemEditState before = open ? TItemEditState() : TItemEditState::Of(*FCurrent, true);
     FCurrent->SetLangtext(PlainTextToParas(AText));
+    ForgetEntriesOf(FCurrent);
+    SyncEntries();
     if (open) {
         open->Changes[0].After = TItemEditState::Of(*FCurrent, true);
     } else {
@@ -472,6 +474,8 @@ void TEditorCore::AfterUndoChange(const TUndoStep& Step, bool Redone)
         const auto i = static_cast<std::size_t>(Step.Index);
         select = i < list.size() ? list[i].get() : i > 0 ? list[i - 1].get() : Step.Parent;
     }
+    for (const TItemChange& change : Step.Changes)
+        ForgetEntriesOf(change.Item);
     SetModified(!FUndo.AtSavedState());
     RebuildRows(select);
     UpdateTotals();

@@ -7,6 +7,17 @@
 
 namespace {
 
+// A bid's long text made of text complements alone is the bidder's entries,
+// which is how a DA 84 carries them, not a text of its own.
+bool OnlyComplements(const TLangtext& Text)
+{
+    for (const TRichPara& p : Text)
+        for (const TRun& r : p.Runs)
+            if (!r.Compl)
+                return false;
+    return true;
+}
+
 // Ranges and positions in LV order, with their depth.
 void Flatten(const std::vector<std::unique_ptr<TGaebItem>>& Items, std::vector<const TGaebItem*>& Out)
 {
@@ -66,7 +77,8 @@ void ComparePair(const TGaebItem& B, const TGaebItem& T, TFindings& Out)
     // A bid need not carry texts; where it does, they are the tender's.
     if (!B.Kurztext.empty() && Trim(B.Kurztext) != Trim(T.Kurztext))
         Add(Out, TSeverity::Fehler, oz, u"Der Kurztext weicht von der Ausschreibung ab.");
-    if (B.Kind == gkPosition && !B.Langtext.empty() && ParasToPlain(B.Langtext) != ParasToPlain(T.Langtext))
+    if (B.Kind == gkPosition && !B.Langtext.empty() && !OnlyComplements(B.Langtext)
+        && ParasToPlain(B.Langtext) != ParasToPlain(T.Langtext))
         Add(Out, TSeverity::Fehler, oz, u"Der Langtext weicht von der Ausschreibung ab.");
 }
 

@@ -475,8 +475,35 @@ private:
 
 } // namespace
 
-void CheckBidderEntries(const TGaebDoc&, TFindings&)
+namespace {
+
+void CheckEntriesOf(const std::vector<std::unique_ptr<TGaebItem>>& Items, TFindings& Out)
 {
+    for (const auto& item : Items) {
+        if (item->Kind != gkBereich) {
+            // Walked paragraph by paragraph: the texts of a large LV are not all kept.
+            item->Langtext.ForEachPara([&](const TRichPara& p) {
+                std::u16string before;
+                for (const TRun& r : p.Runs) {
+                    if (r.Compl && r.Compl->Kind == ckBidder && r.Compl->IsOpen()) {
+                        std::u16string caption = r.Compl->Caption.empty() ? Trim(before) : ParasToPlain(r.Compl->Caption);
+                        Out.push_back({TSeverity::Warnung, TCheckArea::Inhalt, item->OZ, 0,
+                            caption.empty() ? std::u16string(u"Eine Angabe des Bieters im Text ist noch offen.")
+                                            : u"Die Angabe \u201E" + caption + u"\u201C im Text ist noch offen."});
+                    }
+                    before += r.Text;
+                }
+            });
+        }
+        CheckEntriesOf(item->Children, Out);
+    }
+}
+
+} // namespace
+
+void CheckBidderEntries(const TGaebDoc& Doc, TFindings& Out)
+{
+    CheckEntriesOf(Doc.Items, Out);
 }
 
 TFindings CheckDocument(const TGaebDoc& Doc, const TCheckOptions& Options)

@@ -58,7 +58,7 @@ TFindings CheckGaebFile(const std::string& FileName, const TCheckOptions& Option
 // would. Doc's bidder fields must already hold the bidder.
 TFindings CheckBidExport(const TGaebDoc& Doc, bool Xml, const TCheckOptions& Options, const TDateTime& Stamp);
 
-// Where bidder entries inside texts (text complements the bidder fills in)
-// would be checked for being left empty. The model does not hold them yet, so
-// this finds nothing; it is called with the other content checks.
+// The bidder's entries inside the long texts (text complements the bidder
+// fills in) left open: a Warnung each, with the position's OZ and the entry's
+// caption (or the text before it). Platforms refuse or rank down such bids.
 void CheckBidderEntries(const TGaebDoc& Doc, TFindings& Out);

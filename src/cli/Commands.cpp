@@ -8,6 +8,7 @@
 #include "Progress.h"
 #include "TerminalText.h"
 #include "TreeText.h"
+#include "app/BidderEntries.h"
 #include "model/Clock.h"
 #include "model/NumberFormat.h"
 #include "pdf/GaebPdf.h"
@@ -288,6 +289,9 @@ void CmdBid(TJob& Job, const TCliRequest& R)
     Writing("Die Angebotsdatei wurde nicht geschrieben:", [&] { CheckBidderForBid(*doc); });
     WarnIfGaeb90Name(Job, *doc, out);
     ReportUnpriced(Job, *doc);
+    // Open entries are the bidder's to judge, as unpriced positions are: named, not refused.
+    if (const std::u16string open = OpenEntriesReport(CollectBidderEntries(*doc), kListedUnpriced); !open.empty())
+        Job.Warn(U16ToUtf8(open));
     Job.Progress.Step("Schreiben: " + SafeUtf8(Shown(out)));
     std::vector<std::u16string> losses;
     Writing("Die Angebotsdatei konnte nicht geschrieben werden:",

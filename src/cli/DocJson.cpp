@@ -23,6 +23,15 @@ TJson Strings(const std::vector<std::u16string>& List)
     return a;
 }
 
+// A text complement: its kind, label, parts as plain lines, and whether the
+// bidder still has to fill it.
+TJson ComplementJson(const TTextComplement& C)
+{
+    return TJson{{"Kind", C.Kind == ckBidder ? "ckBidder" : "ckOwner"}, {"MarkLbl", Str(C.MarkLbl)},
+        {"Caption", Str(ParasToPlain(C.Caption))}, {"Body", Str(ParasToPlain(C.Body))},
+        {"Tail", Str(ParasToPlain(C.Tail))}, {"Empty", C.Empty}, {"Open", C.IsOpen()}};
+}
+
 TJson ParaJson(const TRichPara& P)
 {
     TJson j = TJson::object();
@@ -49,7 +58,10 @@ TJson ParaJson(const TRichPara& P)
             style.push_back("rsItalic");
         if (r.Style.Has(rsUnderline))
             style.push_back("rsUnderline");
-        runs.push_back(TJson{{"Text", Str(r.Text)}, {"Style", std::move(style)}});
+        TJson run{{"Text", Str(r.Text)}, {"Style", std::move(style)}};
+        if (r.Compl)
+            run["Compl"] = ComplementJson(*r.Compl);
+        runs.push_back(std::move(run));
     }
     j["Runs"] = std::move(runs);
     return j;

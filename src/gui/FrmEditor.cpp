@@ -6,6 +6,7 @@
 #include "gui/CommandKeys.h"
 #include "gui/FlowLayout.h"
 #include "gui/FrmChecks.h"
+#include "gui/FrmEntries.h"
 #include "gui/LangtextView.h"
 #include "gui/LvTableModel.h"
 #include "gui/LvTableView.h"
@@ -250,6 +251,8 @@ void TFrmEditor::BuildMenu()
 
     QMenu* mBid = menuBar()->addMenu(QStringLiteral("&Angebot"));
     miBidder = AddAction(mBid, QStringLiteral("&Bieterangaben …"), {}, [&c] { c.CmdBidder(); });
+    QAction* entries = mBid->addAction(QStringLiteral("Angaben im &Text …"));
+    connect(entries, &QAction::triggered, this, [this] { ShowEntriesDialog(*this); });
     AddAction(mBid, QStringLiteral("Angebot e&xportieren (DA 84) …"), {}, [&c] { c.CmdExport(); });
     AddAction(mBid, QStringLiteral("Angebot &prüfen"), {}, [&c] { c.CmdCheckBid(); });
 

@@ -7,6 +7,143 @@
 #include <iterator>
 #include <cmath>
 
+TComplementPtr::TComplementPtr(TTextComplement C) : FPtr(std::make_unique<TTextComplement>(std::move(C))) {}
+
+TComplementPtr::TComplementPtr(const TComplementPtr& B)
+    : FPtr(B.FPtr ? std::make_unique<TTextComplement>(*B.FPtr) : nullptr)
+{
+}
+
+TComplementPtr& TComplementPtr::operator=(const TComplementPtr& B)
+{
+    if (this != &B)
+        FPtr = B.FPtr ? std::make_unique<TTextComplement>(*B.FPtr) : nullptr;
+    return *this;
+}
+
+TComplementPtr::~TComplementPtr() = default;
+
+bool TComplementPtr::operator==(const TComplementPtr& B) const
+{
+    if (!FPtr || !B.FPtr)
+        return !FPtr && !B.FPtr;
+    return *FPtr == *B.FPtr;
+}
+
+namespace {
+
+bool HasLetterOrDigit(const TRichText& Paras)
+{
+    for (const TRichPara& p : Paras)
+        for (const TRun& r : p.Runs)
+            for (char16_t c : r.Text) {
+                const bool ascii = (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
+                // Beyond Latin-1 punctuation every character above U+00BF counts as a letter.
+                if (ascii || (c >= 0xC0 && c != 0xD7 && c != 0xF7 && (c < 0x2000 || c > 0x2BFF)))
+                    return true;
+            }
+    return false;
+}
+
+// The paragraphs of a part as one text, each paragraph's runs as they are,
+// paragraphs joined by a blank.
+std::u16string PartText(const TRichText& Paras)
+{
+    std::u16string s;
+    for (std::size_t i = 0; i < Paras.size(); ++i) {
+        if (i > 0)
+            s += u' ';
+        s += Paras[i].PlainText();
+    }
+    return s;
+}
+
+} // namespace
+
+bool TTextComplement::IsOpen() const
+{
+    return Kind == ckBidder && (Empty || !HasLetterOrDigit(Body));
+}
+
+std::u16string TTextComplement::Value() const
+{
+    return HasLetterOrDigit(Body) ? ParasToPlain(Body) : std::u16string();
+}
+
+TComplementLine ComplementLine(const TTextComplement& C)
+{
+    std::u16string parts[3] = {PartText(C.Caption), PartText(C.Body), PartText(C.Tail)};
+    const std::u16string_view gap = u"\u2026\u2026";
+    const std::u16string_view body = TrimView(parts[1]);
+    // Tenders often give an open entry as a pair of quotes; the gap goes between them.
+    const bool quotesOnly = std::all_of(body.begin(), body.end(), [](char16_t c) {
+        return c == u'\'' || c == u'"' || c == u'`' || c == 0xB4 || (c >= 0x2018 && c <= 0x201F);
+    });
+    if (body.empty())
+        parts[1] = gap;
+    else if (quotesOnly && body.size() == 2)
+        parts[1] = std::u16string(1, body.front()) + std::u16string(gap) + body.back();
+    std::u16string out[3];
+    bool blank = true; // the line so far ends in a blank (at the start: leading blanks go)
+    bool any = false;
+    for (int i = 0; i < 3; ++i) {
+        if (TrimView(parts[i]).empty())
+            continue;
+        const char16_t first = parts[i].front();
+        const bool punctuation = std::u16string_view(u".,;:!?)").find(first) != std::u16string_view::npos;
+        if (any && !blank && first > u' ' && !punctuation) {
+            out[i] += u' ';
+            blank = true;
+        }
+        // TABs and runs of blanks fold to one blank.
+        for (char16_t c : parts[i]) {
+            if (c <= u' ')
+                c = u' ';
+            if (c == u' ' && blank)
+                continue;
+            out[i] += c;
+            blank = c == u' ';
+        }
+        any = true;
+    }
+    for (int i = 2; i >= 0; --i) {
+        if (out[i].empty())
+            continue;
+        if (out[i].back() == u' ')
+            out[i].pop_back();
+        break;
+    }
+    return {std::move(out[0]), std::move(out[1]), std::move(out[2])};
+}
+
+std::u16string ComplementText(const TTextComplement& C)
+{
+    TComplementLine l = ComplementLine(C);
+    return l.Caption + l.Body + l.Tail;
+}
+
+void SetComplementValue(TRun& Run, std::u16string_view Value)
+{
+    if (!Run.Compl)
+        return;
+    TTextComplement& c = *Run.Compl;
+    c.Body = PlainTextToParas(Value);
+    c.Empty = c.Body.empty();
+    // The repeated number would no longer match the body.
+    c.XmlBodyValue.clear();
+    Run.Text = ComplementText(c);
+}
+
+std::vector<TComplementAt> FindComplements(const TRichText& Paras)
+{
+    std::vector<TComplementAt> at;
+    for (std::size_t p = 0; p < Paras.size(); ++p)
+        for (std::size_t r = 0; r < Paras[p].Runs.size(); ++r)
+            if (Paras[p].Runs[r].Compl)
+                at.push_back({p, r});
+    return at;
+}
+
 std::u16string TRichPara::PlainText() const
 {
     std::u16string s;
@@ -143,6 +280,14 @@ void TRichBuilder::AddImage(TImageKind AKind, TBytes AData, float AW, float AH)
     FLastWasImage = true;
 }
 
+void TRichBuilder::AddComplement(TTextComplement C)
+{
+    CloseRun();
+    std::u16string text = ComplementText(C);
+    FRuns.push_back(TRun{std::move(text), TRunStyle(), TComplementPtr(std::move(C))});
+    FLastWasImage = false;
+}
+
 void TRichBuilder::Put(TRichPara&& Para)
 {
     if (!FSink) {
@@ -261,6 +406,15 @@ void TGaebItem::SetLangtext(TRichText AParas)
     LangtextEdited = true;
 }
 
+void TGaebItem::SetComplementValue(TComplementAt At, std::u16string_view Value)
+{
+    TRichText& paras = Langtext.Edit();
+    if (At.Para >= paras.size() || At.Run >= paras[At.Para].Runs.size())
+        return;
+    ::SetComplementValue(paras[At.Para].Runs[At.Run], Value);
+    ComplementsEdited = true;
+}
+
 void TGaebItem::SetMenge(double AMenge)
 {
     Menge = AMenge;
@@ -303,6 +457,7 @@ TItemEditState TItemEditState::Of(const TGaebItem& Item, bool AWithLangtext)
     if (AWithLangtext)
         s.Langtext = Item.Langtext;
     s.LangtextEdited = Item.LangtextEdited;
+    s.ComplementsEdited = Item.ComplementsEdited;
     s.Menge = Item.Menge;
     s.EP = Item.EP;
     s.HasMenge = Item.HasMenge;
@@ -320,6 +475,7 @@ void TItemEditState::ApplyTo(TGaebItem& Item) const
     if (WithLangtext)
         Item.Langtext = Langtext;
     Item.LangtextEdited = LangtextEdited;
+    Item.ComplementsEdited = ComplementsEdited;
     Item.Menge = Menge;
     Item.EP = EP;
     Item.HasMenge = HasMenge;

@@ -71,9 +71,47 @@ private:
     std::uint8_t FBits = 0;
 };
 
+enum TComplKind {
+    ckOwner,  // filled in by the client (Kind="Owner")
+    ckBidder, // asked of the bidder, who fills it in (Kind="Bidder")
+};
+
+struct TTextComplement;
+
+// Owns the text complement of a run; copying a run copies it. Null for an
+// ordinary run, so a run carries one pointer for the rare complement.
+class TComplementPtr {
+public:
+    TComplementPtr() = default;
+    explicit TComplementPtr(TTextComplement C);
+    TComplementPtr(const TComplementPtr& B);
+    TComplementPtr(TComplementPtr&&) noexcept = default;
+    TComplementPtr& operator=(const TComplementPtr& B);
+    TComplementPtr& operator=(TComplementPtr&&) noexcept = default;
+    ~TComplementPtr();
+
+    explicit operator bool() const { return FPtr != nullptr; }
+    TTextComplement& operator*() const { return *FPtr; }
+    TTextComplement* operator->() const { return FPtr.get(); }
+    TTextComplement* get() const { return FPtr.get(); }
+    bool operator==(const TComplementPtr& B) const;
+
+private:
+    std::unique_ptr<TTextComplement> FPtr;
+};
+
 struct TRun {
+    TRun() = default;
+    TRun(std::u16string AText, TRunStyle AStyle = {}, TComplementPtr ACompl = {})
+        : Text(std::move(AText)), Style(AStyle), Compl(std::move(ACompl))
+    {
+    }
+
     std::u16string Text; // never empty in builder output; may hold TAB and U+00A0
     TRunStyle Style;
+    // Set when the run stands for a text complement; Text is then the
+    // complement as one readable line (ComplementText), kept in step with it.
+    TComplementPtr Compl;
     bool operator==(const TRun&) const = default;
 };
 
@@ -102,6 +140,52 @@ struct TRichPara {
 };
 
 using TRichText = std::vector<TRichPara>;
+
+// A text complement (Textergänzung) of a long text: a value set into the text
+// at its place, framed by a caption before and a tail after it. The client
+// fills owner complements; bidder complements are the bidder's entries
+// ("angebotenes Fabrikat: ..."), open until the bidder has filled them.
+struct TTextComplement {
+    TComplKind Kind = ckBidder;
+    std::u16string MarkLbl; // numbers the complement within its text (MarkLbl, GAEB 2000 bookmark TA/TB)
+    TRichText Caption;
+    TRichText Body;          // the value; a placeholder (dots, quotes) while an entry is open
+    TRichText Tail;
+    bool Empty = false;      // the file marks it empty (Empty="Yes")
+    // Kept from a GAEB DA XML source and given back as read: further
+    // attributes (` ArtChrIdent="-484"`), the number that repeats the body
+    // (ComplBodyDec, ComplBodyInt; dropped when the body changes) and the
+    // catalogue references (CtlgAssign).
+    std::u16string XmlAttrs;
+    std::u16string XmlBodyValue;
+    std::u16string XmlCtlgAssign;
+
+    // A bidder entry still to be filled: marked empty, or a body without a
+    // letter or digit (dots, quotes, blanks are a gap to fill, not a value).
+    bool IsOpen() const;
+    // The value as one plain line; empty while the body holds no letter or digit.
+    std::u16string Value() const;
+    bool operator==(const TTextComplement&) const = default;
+};
+
+// The complement as one readable line of its text: caption, the body (or
+// the gap "……" when it holds nothing), tail, with a blank between parts
+// unless one is there or the next part starts with a punctuation mark.
+std::u16string ComplementText(const TTextComplement& C);
+// The three pieces of that line, for writers that mark where the body stands.
+struct TComplementLine {
+    std::u16string Caption, Body, Tail;
+};
+TComplementLine ComplementLine(const TTextComplement& C);
+// Fills the body of the complement of Run with Value (plain text, lines as
+// paragraphs): an empty value makes it open again. Run's text follows.
+void SetComplementValue(TRun& Run, std::u16string_view Value);
+// Where a complement stands in a text: paragraph and run index.
+struct TComplementAt {
+    std::size_t Para = 0;
+    std::size_t Run = 0;
+};
+std::vector<TComplementAt> FindComplements(const TRichText& Paras);
 
 // Receives the paragraphs of a text one by one.
 using TParaSink = std::function<void(TRichPara&& Para)>;
@@ -149,6 +233,8 @@ public:
     // Ends the current paragraph only when it holds text.
     void SoftBreak();
     void AddImage(TImageKind AKind, TBytes AData, float AW, float AH);
+    // Adds a text complement as a run of its own, never merged with others.
+    void AddComplement(TTextComplement C);
     // Leading and trailing blank paragraphs are dropped.
     TRichText Build();
 
@@ -281,6 +367,10 @@ public:
     std::u16string KurztextRaw;
     std::u16string LangtextRaw;
     bool LangtextEdited = false;
+    // Only values of text complements changed in the long text (bidder
+    // entries filled): a writer of the source's format may give back the raw
+    // text with just those values replaced.
+    bool ComplementsEdited = false;
     std::u16string BedarfRaw;    // provisional-position marker of the source
     const TP2Node* Source = nullptr;             // GAEB 2000 block, owned by TGaebDoc::SourceTree
     pugi::xml_node_struct* XmlSource = nullptr;  // XML element, kept alive by TGaebDoc::XmlDoc
@@ -317,7 +407,10 @@ public:
     void ClearEP();
     // Writers give back the source's raw text exactly while these hold.
     bool KurztextUnchanged() const { return Kurztext == KurztextOrig; }
-    bool LangtextUnchanged() const { return !LangtextEdited; }
+    bool LangtextUnchanged() const { return !LangtextEdited && !ComplementsEdited; }
+    // Fills the value of the text complement at At of the long text (see
+    // SetComplementValue) and marks ComplementsEdited.
+    void SetComplementValue(TComplementAt At, std::u16string_view Value);
     int Depth() const;
     // The total of this item taken as a position (EP x Menge rounded, else GP).
     bool PosTotal(double& Value) const;
@@ -333,6 +426,7 @@ struct TItemEditState {
     bool WithLangtext = false;
     TRichText Langtext;
     bool LangtextEdited = false;
+    bool ComplementsEdited = false;
     double Menge = 0, EP = 0;
     bool HasMenge = false, HasEP = false, HasGP = false;
 

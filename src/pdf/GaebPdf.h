@@ -30,6 +30,7 @@ enum TLineKind {
     lkTotal, // a grand total (net, gross)
     lkRow,   // a row of the summary
     lkCarry, // "Übertrag": a range's running total at the foot of a page and the top of the next
+    lkEntry, // a bidder's entry still open: its caption and a text field (bid form only)
 };
 
 // A piece of text on one line, drawn in one font.
@@ -59,6 +60,7 @@ struct TLL {
     // Form field names and the calculation script of the line; empty without fields.
     std::u16string FieldEP, FieldGP, CalcGP, FieldRate;
     std::u16string FieldOZ; // the position's OZ, the unit price field's tooltip
+    std::u16string FieldEntry; // text field of an lkEntry line
 };
 
 using TLines = std::vector<TLL>;
@@ -152,6 +154,8 @@ public:
     // assigns form field names and so advances PosNo and SumNo.
     TLines CoverRows();
     TLines PositionLines(const TGaebItem& P);
+    // In the bid form, one line with a text field for each open entry of the bidder in Text.
+    void AddEntryLines(const TGaebItem& P, const TRichText& Text, TLines& Lines) const;
     TLines RemarkLines(const TGaebItem& H);
     TLL RangeSumLine(const TGaebItem& R);
     TLines SummaryLines();

@@ -57,6 +57,15 @@ void TReport::DrawLine(const TLL& L)
             AddPriceField(L.FieldGP, 470, b, 80, L.CalcGP);
         break;
     }
+    case lkEntry: {
+        // The caption beside a field in which the bidder types the entry.
+        const float b = Y + 12;
+        pdf.TextOut(100, b, TPdfDocument::FitText(L.Lbl, pfItalic, 8, 190), pfItalic, 8, 0.3f);
+        TPdfField* f = pdf.AddTextField(L.FieldEntry, 300, b - 9.5f, Right - 300, 12.5f);
+        f->Background = true;
+        f->FontSize = 9;
+        break;
+    }
     case lkGap:
         break;
     case lkSum:

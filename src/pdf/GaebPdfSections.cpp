@@ -270,8 +270,37 @@ TLines TReport::PositionLines(const TGaebItem& P)
             ItemField[&P] = q.FieldGP;
         }
     }
+    // The entries stand above the price line, which ends the position: a page
+    // break after it carries the position's total.
+    if (FormMode)
+        AddEntryLines(P, *full, lines);
     lines.push_back(std::move(q));
     return lines;
+}
+
+void TReport::AddEntryLines(const TGaebItem& P, const TRichText& Text, TLines& Lines) const
+{
+    // Field names take the OZ with "_" for its points, which a PDF reads as levels of a name.
+    std::u16string base = u"Angabe_";
+    for (char16_t c : P.OZ)
+        base += (c == u'.' || c == u' ') ? u'_' : c;
+    int k = 0;
+    for (const TRichPara& para : Text) {
+        std::u16string before;
+        for (const TRun& run : para.Runs) {
+            if (run.Compl && run.Compl->Kind == ckBidder && run.Compl->IsOpen()) {
+                TLL e;
+                e.Kind = lkEntry;
+                e.H = 17;
+                e.Lbl = run.Compl->Caption.empty() ? Trim(before) : ParasToPlain(run.Compl->Caption);
+                if (e.Lbl.empty())
+                    e.Lbl = u"Angabe";
+                e.FieldEntry = Numbered(base + u"_", ++k);
+                Lines.push_back(std::move(e));
+            }
+            before += run.Text;
+        }
+    }
 }
 
 void TReport::DrawRemark(const TGaebItem& H)

@@ -1,6 +1,7 @@
 #include "read/GaebRtf.h"
 
 #include "read/GaebCodepage.h"
+#include "read/P2Node.h"
 
 #include <algorithm>
 #include <array>
@@ -22,6 +23,7 @@ enum TDest {
     dSkip,   // nowhere, up to the end of the group
     dPict,   // hexadecimal picture data
     dPnText, // list bullet or number text, bullet glyphs normalised
+    dBookmark, // the name of a bookmark that starts or ends
 };
 
 // What a group inherits from its enclosing group and gets back at its end.
@@ -53,6 +55,7 @@ enum class TWord : std::uint8_t {
     Other, SkipDestination, Pict, ListText, AnsiCodePage, ParagraphEnd, Tab, Bold, Italic, Underline,
     UnderlineNone, Plain, Hidden, Unicode, UnicodeSkip, Bullet, EnDash, EmDash, LeftQuote, RightQuote,
     LeftDoubleQuote, RightDoubleQuote, Space, Bin, PngBlip, JpegBlip, PicWGoal, PicHGoal, PicScaleX, PicScaleY,
+    BookmarkStart, BookmarkEnd,
 };
 
 bool IsSkipDestination(std::string_view Word);
@@ -130,6 +133,9 @@ TWord ClassifyWord(std::string_view W)
         // Skip destinations come first, as they did in the chain of comparisons.
         for (std::string_view d : kSkipDestinations)
             t.Add(d, TWord::SkipDestination);
+        // Bookmarks are read for their names (text complements), their content skipped.
+        t.Add("bkmkstart", TWord::BookmarkStart);
+        t.Add("bkmkend", TWord::BookmarkEnd);
         return t;
     }();
     const TWord found = words.Find(W);
@@ -265,6 +271,8 @@ private:
     void HandleControl(std::string_view Word, bool HasParam, int Param);
     void SkipBinary(int Count);
     void FinishPicture();
+    void FinishBookmark();
+    void CloseComplement();
 
     std::u16string_view FS;
     std::size_t FP = 0; // 0-based reading position
@@ -283,6 +291,17 @@ private:
     int FPicHGoal = 0;
     int FScaleX = 100;
     int FScaleY = 100;
+    // Text complements: GAEB 2000 marks the body of one with a bookmark named
+    // TA (the client's, Auftraggeber) or TB (the bidder's, Bieter) and its
+    // mark label, "{\*\bkmkstart TB12}...{\*\bkmkend TB12}". Caption and tail
+    // are plain text around it. While a body is read, FB is its own builder.
+    long long FBookmarkDepth = 0;
+    bool FBookmarkStarts = false;
+    std::u16string FBookmarkName;
+    std::u16string FComplName; // the bookmark of the complement being read
+    TComplKind FComplKind = ckOwner;
+    std::unique_ptr<TRichBuilder> FComplBody;
+    TRichBuilder* FOuter = nullptr;
 };
 
 TRtfParser::TRtfParser()
@@ -331,6 +350,8 @@ void TRtfParser::Parse(std::u16string_view ARtf, TRichBuilder& Into)
         case u'}':
             if (FSt.Dest == dPict && FDepth == FPictDepth)
                 FinishPicture();
+            if (FSt.Dest == dBookmark && FDepth == FBookmarkDepth)
+                FinishBookmark();
             // An unmatched "}" leaves the state as it is.
             if (!FStack.empty()) {
                 FSt = FStack.back();
@@ -353,6 +374,7 @@ void TRtfParser::Parse(std::u16string_view ARtf, TRichBuilder& Into)
             break;
         }
     }
+    CloseComplement();
     FB = nullptr;
     // A picture whose group never closed is dropped.
     FPictHex.clear();
@@ -375,6 +397,10 @@ void TRtfParser::EmitChar(char16_t C)
     case dPict:
         if (IsHexDigit(C))
             FPictHex += static_cast<char>(C);
+        break;
+    case dBookmark:
+        if (FBookmarkName.size() < 64)
+            FBookmarkName += C;
         break;
     case dPnText:
         // Bullet glyphs of the symbol fonts that list texts are set in.
@@ -480,7 +506,15 @@ void TRtfParser::HandleControl(std::string_view W, bool HasParam, int Param)
     // Toggles switch on without a parameter or with one other than 0.
     const bool on = !HasParam || Param != 0;
     const TWord word = ClassifyWord(W);
-    if (FSt.Dest == dSkip) {
+    if (word == TWord::BookmarkStart || word == TWord::BookmarkEnd) {
+        // "\*" before it marks the group as skippable; its name is read all the same.
+        FSt.Dest = dBookmark;
+        FBookmarkDepth = FDepth;
+        FBookmarkStarts = word == TWord::BookmarkStart;
+        FBookmarkName.clear();
+        return;
+    }
+    if (FSt.Dest == dSkip || FSt.Dest == dBookmark) {
         if (word == TWord::Bin)
             SkipBinary(Param);
         return;
@@ -551,6 +585,61 @@ void TRtfParser::HandleControl(std::string_view W, bool HasParam, int Param)
     case TWord::Space: EmitChar(u' '); break;
     default: break;
     }
+}
+
+namespace {
+
+// A bookmark name of a text complement: TA or TB, then the mark label's digits.
+bool ComplementBookmark(std::u16string_view Name, TComplKind& Kind, std::u16string& Label)
+{
+    if (Name.size() < 3 || (Name[0] != u'T' && Name[0] != u't'))
+        return false;
+    if (Name[1] == u'A' || Name[1] == u'a')
+        Kind = ckOwner;
+    else if (Name[1] == u'B' || Name[1] == u'b')
+        Kind = ckBidder;
+    else
+        return false;
+    Label = Name.substr(2);
+    return AllDigits(Label);
+}
+
+} // namespace
+
+void TRtfParser::FinishBookmark()
+{
+    const std::u16string name = Trim(FBookmarkName);
+    TComplKind kind = ckOwner;
+    std::u16string label;
+    if (!ComplementBookmark(name, kind, label))
+        return;
+    if (!FBookmarkStarts) {
+        if (FComplBody && SameTextAscii(name, FComplName))
+            CloseComplement();
+        return;
+    }
+    // A complement that starts inside another closes that one first.
+    CloseComplement();
+    FComplName = name;
+    FComplKind = kind;
+    FComplBody = std::make_unique<TRichBuilder>();
+    FOuter = FB;
+    FB = FComplBody.get();
+}
+
+void TRtfParser::CloseComplement()
+{
+    if (!FComplBody)
+        return;
+    TTextComplement c;
+    c.Kind = FComplKind;
+    TComplKind kind;
+    ComplementBookmark(FComplName, kind, c.MarkLbl);
+    c.Body = FComplBody->Build();
+    FB = FOuter;
+    FComplBody.reset();
+    FOuter = nullptr;
+    FB->AddComplement(std::move(c));
 }
 
 void TRtfParser::FinishPicture()

@@ -5,6 +5,7 @@
 #include "read/GaebCodepage.h"
 #include "read/GaebXmlDom.h"
 #include "read/GaebXmlImage.h"
+#include "read/P2Node.h"
 
 #include <pugixml.hpp>
 
@@ -173,13 +174,99 @@ TRunStyle StyleOf(pugi::xml_node_struct* Element, TRunStyle Inherited)
 
 namespace {
 
+template <typename TBuilder>
+void WalkMarkup(pugi::xml_node_struct* Element, TBuilder& Builder);
+
+// Above 0 while the parts of a text complement are walked. The parts hold no
+// complements of their own (the schema has none there); one found there is
+// read as plain markup, so nesting in a file cannot recurse.
+thread_local int walkDepth = 0;
+
+void AppendAttrEscaped(std::u16string& Out, std::u16string_view S)
+{
+    for (char16_t c : S) {
+        switch (c) {
+        case u'&': Out += u"&amp;"; break;
+        case u'<': Out += u"&lt;"; break;
+        case u'"': Out += u"&quot;"; break;
+        default: Out += c;
+        }
+    }
+}
+
+TRichText PartParas(pugi::xml_node_struct* Part)
+{
+    TRichBuilder builder;
+    WalkMarkup(Part, builder);
+    return builder.Build();
+}
+
+} // namespace
+
+TTextComplement ReadTextComplement(pugi::xml_node_struct* Element)
+{
+    TTextComplement c;
+    if (!Element)
+        return c;
+    c.Kind = SameTextAscii(AttrText(Element, "Kind"), u"Bidder") ? ckBidder : ckOwner;
+    c.MarkLbl = AttrText(Element, "MarkLbl");
+    c.Empty = SameTextAscii(AttrText(Element, "Empty"), u"Yes");
+    for (pugi::xml_attribute a : xml_node(Element).attributes()) {
+        const std::string_view name = a.name();
+        if (name == "Kind" || name == "MarkLbl" || name == "Empty")
+            continue;
+        c.XmlAttrs += u' ';
+        c.XmlAttrs += Utf8ToU16(name);
+        c.XmlAttrs += u"=\"";
+        AppendAttrEscaped(c.XmlAttrs, Utf8ToU16(a.value()));
+        c.XmlAttrs += u'"';
+    }
+    ++walkDepth;
+    try {
+        for (xml_node part = xml_node(Element).first_child(); part; part = part.next_sibling()) {
+            pugi::xml_node_struct* e = part.internal_object();
+            if (IsNamed(e, "ComplCaption"))
+                c.Caption = PartParas(e);
+            else if (IsNamed(e, "ComplBody"))
+                c.Body = PartParas(e);
+            else if (IsNamed(e, "ComplTail"))
+                c.Tail = PartParas(e);
+            else if (IsNamed(e, "ComplBodyDec") || IsNamed(e, "ComplBodyInt"))
+                c.XmlBodyValue += NodeXml(e);
+            else if (IsNamed(e, "CtlgAssign"))
+                c.XmlCtlgAssign += NodeXml(e);
+        }
+    } catch (...) {
+        --walkDepth;
+        throw;
+    }
+    --walkDepth;
+    return c;
+}
+
+namespace {
+
+// A complement stands in a long text as one run; a plain line takes its text.
+template <typename TBuilder>
+void AddTextComplement(TBuilder& Builder, pugi::xml_node_struct* Element, TRunStyle Style)
+{
+    if constexpr (std::is_same_v<TBuilder, TRichBuilder>)
+        Builder.AddComplement(ReadTextComplement(Element));
+    else
+        Builder.AddText(ComplementText(ReadTextComplement(Element)), Style);
+}
+
 // Walks the content of Element into Builder (TRichBuilder or TPlainBuilder).
 template <typename TBuilder>
 void WalkMarkup(pugi::xml_node_struct* Element, TBuilder& Builder)
 {
     // An explicit stack rather than recursion: nesting depth is up to the file.
-    // It keeps its capacity from call to call.
-    thread_local std::vector<TOpenElement> open;
+    // It keeps its capacity from call to call; the parts of a complement,
+    // walked within a text, take one of their own.
+    thread_local std::vector<TOpenElement> shared;
+    std::vector<TOpenElement> own;
+    std::vector<TOpenElement>& open = walkDepth == 0 ? shared : own;
+    const bool complements = walkDepth == 0;
     open.clear();
     int cells = 0;          // table cells open around the node being walked
     bool blankDue = false;  // a paragraph of the cell ended: a blank before its next text
@@ -220,6 +307,10 @@ void WalkMarkup(pugi::xml_node_struct* Element, TBuilder& Builder)
         case pugi::node_element: {
             char buffer[8];
             std::string_view name = KnownName(node.internal_object(), buffer);
+            if (complements && name.empty() && IsNamed(node.internal_object(), "TextComplement")) {
+                AddTextComplement(Builder, node.internal_object(), style);
+                break;
+            }
             // Inside a table cell, paragraphs and line breaks are blanks: a row stays one paragraph.
             if (name == "br") {
                 if (cells > 0)

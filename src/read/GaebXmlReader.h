@@ -21,6 +21,9 @@ TRichText MarkupToParas(pugi::xml_node_struct* Element);
 void ReadMarkupInto(pugi::xml_node_struct* Element, TRichBuilder& Into);
 // ParasToPlain(MarkupToParas(Element)), without building the paragraphs.
 std::u16string MarkupToPlain(pugi::xml_node_struct* Element);
+// A TextComplement element: kind, mark label, empty flag, caption, body and
+// tail as paragraphs, the rest of it kept as markup.
+TTextComplement ReadTextComplement(pugi::xml_node_struct* Element);
 // The inherited style plus what the element adds by its name (b, strong, i,
 // em, u) and by its style attribute (font-weight:bold, font-style:italic,
 // text-decoration:underline).

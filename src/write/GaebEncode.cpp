@@ -69,8 +69,37 @@ bool IsRNoChar(char16_t c)
     return c == u'_' || (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
 }
 
+// A text complement as GAEB 2000 holds it: caption and tail as text, the
+// body in a bookmark TA (client) or TB (bidder) with the mark label.
+void AppendRtfComplement(std::u16string& Out, const TTextComplement& C)
+{
+    const TComplementLine line = ComplementLine(C);
+    std::u16string name = C.Kind == ckBidder ? u"TB" : u"TA";
+    name += AllDigits(C.MarkLbl) ? C.MarkLbl : std::u16string(u"0");
+    // Blanks at the ends of the body stand outside the bookmark: the reader
+    // trims a complement's line, the text around it keeps them.
+    std::u16string_view body = line.Body;
+    std::size_t lead = 0;
+    while (lead < body.size() && body[lead] == u' ')
+        ++lead;
+    std::size_t end = body.size();
+    while (end > lead && body[end - 1] == u' ')
+        --end;
+    AppendRtfEscaped(Out, line.Caption);
+    AppendRtfEscaped(Out, body.substr(0, lead));
+    Out += u"{\\*\\bkmkstart " + name + u"}";
+    AppendRtfEscaped(Out, body.substr(lead, end - lead));
+    Out += u"{\\*\\bkmkend " + name + u"}";
+    AppendRtfEscaped(Out, body.substr(end));
+    AppendRtfEscaped(Out, line.Tail);
+}
+
 void AppendRun(std::u16string& Out, const TRun& Run)
 {
+    if (Run.Compl) {
+        AppendRtfComplement(Out, *Run.Compl);
+        return;
+    }
     if (Run.Style.Empty()) {
         AppendRtfEscaped(Out, Run.Text);
         return;
@@ -319,6 +348,11 @@ void AppendParaMarkup(std::u16string& Out, const TRichPara& Para)
     Out += u"<p>";
     bool blank = false;
     for (const TRun& run : Para.Runs) {
+        if (run.Compl) {
+            AppendComplementMarkup(Out, *run.Compl);
+            blank = false;
+            continue;
+        }
         if (run.Style.Empty()) {
             Out += u"<span>";
         } else {
@@ -591,4 +625,62 @@ std::vector<int> BreakdownFor(const TGaebDoc& Doc)
         out.push_back(std::clamp(std::max(levels[i], i + 1 < lens.size() ? lens[i] : 0), 1, 14));
     out.push_back(std::clamp(std::max(item, lens.empty() ? 0 : lens.back()), 1, 14));
     return out;
+}
+
+namespace {
+
+// A part of a complement (tgMLText): its paragraphs, each a p of spans.
+void AppendPartMarkup(std::u16string& Out, std::u16string_view Name, const TRichText& Paras)
+{
+    Out += u'<';
+    Out += Name;
+    if (Paras.empty()) {
+        Out += u"/>";
+        return;
+    }
+    Out += u'>';
+    for (const TRichPara& p : Paras)
+        if (!p.IsImage())
+            AppendParaMarkup(Out, p);
+    Out += u"</";
+    Out += Name;
+    Out += u'>';
+}
+
+void AppendComplementStart(std::u16string& Out, const TTextComplement& C, bool Empty)
+{
+    Out += u"<TextComplement Kind=\"";
+    Out += C.Kind == ckBidder ? u"Bidder" : u"Owner";
+    Out += u"\" MarkLbl=\"";
+    AppendXmlEscaped(Out, C.MarkLbl.empty() ? std::u16string_view(u"0") : std::u16string_view(C.MarkLbl));
+    Out += u'"';
+    if (Empty)
+        Out += u" Empty=\"Yes\"";
+    Out += C.XmlAttrs;
+    Out += u'>';
+}
+
+} // namespace
+
+void AppendComplementMarkup(std::u16string& Out, const TTextComplement& C)
+{
+    AppendComplementStart(Out, C, C.Empty);
+    if (!C.Caption.empty())
+        AppendPartMarkup(Out, u"ComplCaption", C.Caption);
+    Out += C.XmlBodyValue;
+    AppendPartMarkup(Out, u"ComplBody", C.Body);
+    if (!C.Tail.empty())
+        AppendPartMarkup(Out, u"ComplTail", C.Tail);
+    Out += C.XmlCtlgAssign;
+    Out += u"</TextComplement>";
+}
+
+void AppendBidComplementMarkup(std::u16string& Out, const TTextComplement& C)
+{
+    const bool open = C.IsOpen();
+    AppendComplementStart(Out, C, open);
+    if (!open)
+        Out += C.XmlBodyValue;
+    AppendPartMarkup(Out, u"ComplBody", open ? TRichText() : C.Body);
+    Out += u"</TextComplement>";
 }

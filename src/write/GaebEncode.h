@@ -57,8 +57,14 @@ std::u16string XmlEscape(std::u16string_view S);
 void AppendXmlEscaped(std::u16string& Out, std::u16string_view S);
 void AppendRtfEscaped(std::u16string& Out, std::u16string_view S);
 void AppendRichMarkup(std::u16string& Out, const TRichText& Paras);
-// One paragraph of it.
+// One paragraph of it. A run that stands for a text complement gives its
+// TextComplement element.
 void AppendParaMarkup(std::u16string& Out, const TRichPara& Para);
+// <TextComplement Kind MarkLbl [Empty] ...> with ComplCaption, ComplBody,
+// ComplTail as the tender's schema (DA 83) has them.
+void AppendComplementMarkup(std::u16string& Out, const TTextComplement& C);
+// The same as a bid (DA 84) carries it: only the body (empty while the entry is open).
+void AppendBidComplementMarkup(std::u16string& Out, const TTextComplement& C);
 // The escape for plain values in GAEB 2000 blocks: "&" becomes "&#38;".
 std::u16string EscapeAmp(std::u16string_view S);
 

@@ -8,6 +8,7 @@
 #include "read/GaebXmlReader.h"
 #include "read/P2Node.h"
 #include "write/WriteSizeHint.h"
+#include "write/XmlComplementPatch.h"
 
 #include <pugixml.hpp>
 
@@ -310,8 +311,41 @@ bool TXmlWriter::HasOutlineText(const TGaebItem& Item) const
     return (FromXml && Item.KurztextUnchanged() && HasXmlKurztextRaw(Item)) || !Item.Kurztext.empty();
 }
 
+bool TXmlWriter::EmitPatchedDescription(const TGaebItem& Item)
+{
+    if (!FromXml || Item.LangtextEdited || !Item.ComplementsEdited || !HasXmlLangtextRaw(Item))
+        return false;
+    const std::u16string detail = XmlLangtextRawWithComplements(Item);
+    if (detail.empty())
+        return false;
+    Emit(u"<Description><CompleteText>");
+    Emit(detail);
+    EmitOutlineText(Item);
+    Emit(u"</CompleteText></Description>");
+    return true;
+}
+
+void TXmlWriter::EmitBidderEntries(const TGaebItem& Item)
+{
+    bool any = false;
+    Item.Langtext.ForEachPara([&](const TRichPara& p) {
+        for (const TRun& r : p.Runs) {
+            if (!r.Compl || r.Compl->Kind != ckBidder)
+                continue;
+            if (!any)
+                Emit(u"<Description><CompleteText><DetailTxt>");
+            any = true;
+            AppendBidComplementMarkup(SB, *r.Compl);
+        }
+    });
+    if (any)
+        Emit(u"</DetailTxt></CompleteText></Description>");
+}
+
 void TXmlWriter::EmitDescription(const TGaebItem& Item, bool Required)
 {
+    if (EmitPatchedDescription(Item))
+        return;
     if (FromXml && Item.LangtextUnchanged() && HasXmlLangtextRaw(Item)) {
         Emit(u"<Description><CompleteText>");
         EmitRaw(Item, XmlLangtextRaw, AppendXmlLangtextRawUtf8);
@@ -615,6 +649,8 @@ void TXmlWriter::WriteItem(const TGaebItem& Item)
 
     if (Mode == wmSave && Rules.Texts)
         EmitDescription(Item, false);
+    else if (!Rules.Texts)
+        EmitBidderEntries(Item);
     Emit(u"</Item>");
     FText.FlushSome();
 }

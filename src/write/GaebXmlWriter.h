@@ -70,6 +70,12 @@ private:
     // Long and short text; Required for remarks, else left out when both are
     // empty. DetailTxt is the stored markup of an unchanged text, else the paragraphs.
     void EmitDescription(const TGaebItem& Item, bool Required);
+    // The stored description with only the changed text complements written
+    // anew; false when that cannot be done (then EmitDescription writes the text).
+    bool EmitPatchedDescription(const TGaebItem& Item);
+    // A bid's description: the bidder's entries of the long text alone, as
+    // TextComplement elements of DetailTxt; nothing when the text has none.
+    void EmitBidderEntries(const TGaebItem& Item);
     // OutlineText: the stored markup of an unchanged text, else the plain line.
     bool HasOutlineText(const TGaebItem& Item) const;
     void EmitOutlineText(const TGaebItem& Item);

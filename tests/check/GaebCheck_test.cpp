@@ -1,5 +1,6 @@
 #include "check/GaebCheck.h"
 
+#include "app/BidderEntries.h"
 #include "check/XsdCheck.h"
 #include "model/GaebError.h"
 #include "model/GaebModel.h"
@@ -268,4 +269,28 @@ TEST(GaebCheck, BidExportHoldsNoTotalsOfTheSourceFileAgainstNewPrices)
     EXPECT_TRUE(Has(asRead, TSeverity::Warnung, TCheckArea::Inhalt, u"01", "Die Summe des Bereichs in der Datei (4.787,60)"))
         << Dump(asRead);
     EXPECT_EQ(Dump(CheckBidExport(*doc, true, {}, TDateTime{2026, 12, 13, 10, 30, 0})), "Keine Beanstandungen.\n");
+}
+
+// Entries the bidder has left open in the texts are warned about; filled in,
+// they go into the bid, which its tender then still matches.
+TEST(GaebCheck, OpenBidderEntriesAreWarnedAndFilledOnesMatchTheTender)
+{
+    std::unique_ptr<TGaebDoc> doc = LoadGaebFile(FixturePath("xml/TextComplements.X83"));
+    PriceEveryPosition(doc->Items);
+    doc->BieterName1 = u"Bau GmbH";
+    doc->BieterOrt = u"Musterstadt";
+    const TFindings open = CheckDocument(*doc, {});
+    EXPECT_TRUE(Has(open, TSeverity::Warnung, TCheckArea::Inhalt, u"01.0010", "Die Angabe \u201ETyp:\u201C im Text ist noch offen."))
+        << Dump(open);
+    EXPECT_TRUE(Has(open, TSeverity::Warnung, TCheckArea::Inhalt, u"01.0020",
+        "Die Angabe \u201EDr\u00FCckergarnitur, Hersteller:\u201C im Text ist noch offen."))
+        << Dump(open);
+
+    for (TBidderEntry& e : CollectBidderEntries(*doc))
+        e.Item->SetComplementValue(e.At, u"Muster");
+    const TFindings bid = CheckBidExport(*doc, true, {}, TDateTime{2026, 12, 13, 10, 30, 0});
+    for (const TFinding& f : bid) {
+        EXPECT_NE(f.Severity, TSeverity::Fehler) << Dump(bid);
+        EXPECT_EQ(S8(f.Text).find("im Text ist noch offen"), std::string::npos) << Dump(bid);
+    }
 }

@@ -6,6 +6,7 @@
 #include <QApplication>
 
 int RunFrmEditorTests(int argc, char** argv);
+int RunFrmEntriesTests(int argc, char** argv);
 int RunLangtextViewTests(int argc, char** argv);
 int RunQtEditorHostTests(int argc, char** argv);
 int RunScreenTests(int argc, char** argv);
@@ -19,5 +20,6 @@ int main(int argc, char** argv)
     int failed = RunFrmEditorTests(argc, argv);
     failed += RunLangtextViewTests(argc, argv);
     failed += RunQtEditorHostTests(argc, argv);
+    failed += RunFrmEntriesTests(argc, argv);
     return failed;
 }

@@ -1,0 +1,91 @@
+#include "app/BidderEntries.h"
+
+namespace {
+
+// Captions in the list are cut to this many characters.
+constexpr std::size_t kCaptionChars = 60;
+
+std::u16string Shortened(std::u16string_view S, bool KeepEnd)
+{
+    std::u16string t = Trim(S);
+    if (t.size() <= kCaptionChars)
+        return t;
+    if (KeepEnd)
+        return u"\u2026" + Trim(std::u16string_view(t).substr(t.size() - kCaptionChars));
+    return Trim(std::u16string_view(t).substr(0, kCaptionChars)) + u"\u2026";
+}
+
+void AddEntriesOf(TGaebItem& Item, std::vector<TBidderEntry>& Out)
+{
+    std::size_t para = 0;
+    Item.Langtext.ForEachPara([&](const TRichPara& p) {
+        std::u16string before;
+        for (std::size_t r = 0; r < p.Runs.size(); ++r) {
+            const TRun& run = p.Runs[r];
+            if (run.Compl && run.Compl->Kind == ckBidder) {
+                const TTextComplement& c = *run.Compl;
+                TBidderEntry e;
+                e.Item = &Item;
+                e.At = {para, r};
+                e.Caption = c.Caption.empty() ? Shortened(before, true) : Shortened(ParasToPlain(c.Caption), false);
+                e.Open = c.IsOpen();
+                e.Value = e.Open ? std::u16string() : c.Value();
+                Out.push_back(std::move(e));
+            }
+            before += run.Text;
+        }
+        ++para;
+    });
+}
+
+void AddEntries(std::vector<std::unique_ptr<TGaebItem>>& Items, std::vector<TBidderEntry>& Out)
+{
+    for (auto& item : Items) {
+        if (item->Kind != gkBereich)
+            AddEntriesOf(*item, Out);
+        AddEntries(item->Children, Out);
+    }
+}
+
+} // namespace
+
+std::vector<TBidderEntry> BidderEntriesOf(TGaebItem& Item)
+{
+    std::vector<TBidderEntry> out;
+    if (Item.Kind != gkBereich)
+        AddEntriesOf(Item, out);
+    return out;
+}
+
+std::vector<TBidderEntry> CollectBidderEntries(TGaebDoc& Doc)
+{
+    std::vector<TBidderEntry> out;
+    AddEntries(Doc.Items, out);
+    return out;
+}
+
+std::u16string OpenEntriesReport(const std::vector<TBidderEntry>& Entries, std::size_t Listed)
+{
+    std::vector<const TBidderEntry*> open;
+    for (const TBidderEntry& e : Entries)
+        if (e.Open)
+            open.push_back(&e);
+    if (open.empty())
+        return {};
+    std::u16string text = u"1 Bieterangabe im Text ist noch offen:";
+    if (open.size() != 1) {
+        const std::string n = std::to_string(open.size());
+        text = std::u16string(n.begin(), n.end()) + u" Bieterangaben im Text sind noch offen:";
+    }
+    for (std::size_t i = 0; i < open.size() && i < Listed; ++i) {
+        const TBidderEntry& e = *open[i];
+        text += u"\n  " + (e.Item->OZ.empty() ? std::u16string(u"(Hinweis)") : e.Item->OZ);
+        if (!e.Caption.empty())
+            text += u"  " + e.Caption;
+    }
+    if (open.size() > Listed) {
+        std::string n = std::to_string(open.size() - Listed);
+        text += u"\n  \u2026 und " + std::u16string(n.begin(), n.end()) + u" weitere";
+    }
+    return text;
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+// The bidder's entries of an LV: the text complements of kind bidder in the
+// long texts of its positions and remarks, in the order of the LV, as the
+// entry list of the editor and the bid command show them.
+
+#include "model/GaebModel.h"
+
+#include <string>
+#include <vector>
+
+struct TBidderEntry {
+    TGaebItem* Item = nullptr; // the position or remark whose long text holds it
+    TComplementAt At;          // where it stands in that text
+    std::u16string Caption;    // its caption, else the end of the text before it
+    std::u16string Value;      // what the bidder entered; empty while open
+    bool Open = true;          // still to be filled (TTextComplement::IsOpen)
+};
+
+// The entries of one long text. A text not read yet is walked without being kept.
+std::vector<TBidderEntry> BidderEntriesOf(TGaebItem& Item);
+// Every entry of the LV, depth first in the order of the items.
+std::vector<TBidderEntry> CollectBidderEntries(TGaebDoc& Doc);
+// "1 Bieterangabe im Text ist noch offen:" with OZ and caption of each open
+// entry, up to Listed lines and a count of the rest; empty when none is open.
+std::u16string OpenEntriesReport(const std::vector<TBidderEntry>& Entries, std::size_t Listed);

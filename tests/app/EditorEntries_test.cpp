@@ -1,0 +1,61 @@
+// The bidder's entries in the long texts: counted in the totals line, filled
+// from the entry list one undoable step at a time.
+
+#include "EditorFixture.h"
+#include "app/BidderEntryList.h"
+
+namespace {
+
+class EditorEntries : public EditorFixture {
+protected:
+    void SetUp() override { Open(FixturePath("xml/TextComplements.X83")); }
+};
+
+} // namespace
+
+TEST_F(EditorEntries, ListAndTotalsLineShowTheOpenEntries)
+{
+    TBidderEntryList list(Editor);
+    ASSERT_EQ(list.RowCount(), 3);
+    const char* expected[3][3] = {
+        {"01.0010", "Angeb. Produkt: '", ""}, {"01.0010", "Typ:", ""}, {"01.0020", "Drückergarnitur, Hersteller:", ""}};
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < TBidderEntryList::ecCount; ++c)
+            EXPECT_EQ(list.Cell(r, c), U(expected[r][c])) << r << " " << c;
+    EXPECT_EQ(list.Status(), u"3 von 3 Angaben offen");
+    EXPECT_EQ(list.FirstRow(), 0);
+    EXPECT_EQ(Editor.View().lblBrutto, U("Brutto: 0,00 €   (2 ohne EP)   (3 Angaben offen)"));
+}
+
+TEST_F(EditorEntries, EnterFillsAndGoesToTheNextOpenEntryEachAnUndoStep)
+{
+    TBidderEntryList list(Editor);
+    EXPECT_EQ(list.Commit(1, u"Typ 4"), 2);
+    EXPECT_EQ(list.Commit(2, u"Muster"), 0); // wraps around to the first open one
+    EXPECT_EQ(list.Cell(1, TBidderEntryList::ecValue), u"Typ 4");
+    EXPECT_FALSE(list.Open(1));
+    EXPECT_EQ(Editor.View().lblBrutto, U("Brutto: 0,00 €   (2 ohne EP)   (1 Angabe offen)"));
+    EXPECT_TRUE(Editor.Modified());
+    // The position of the last entry is shown, its long text with the value in place.
+    EXPECT_EQ(Editor.Current()->OZ, u"01.0020");
+    EXPECT_EQ(Editor.View().memoLang, U("Drückergarnitur, Hersteller: Muster"));
+    EXPECT_EQ(Editor.View().UndoText, U("Rückgängig: Bieterangabe 01.0020"));
+
+    Editor.CmdUndo();
+    EXPECT_TRUE(list.Open(2));
+    EXPECT_EQ(Editor.View().lblBrutto, U("Brutto: 0,00 €   (2 ohne EP)   (2 Angaben offen)"));
+    Editor.CmdUndo();
+    EXPECT_EQ(list.Status(), u"3 von 3 Angaben offen");
+    EXPECT_FALSE(Editor.Modified());
+    EXPECT_FALSE(ItemOfOZ(u"01.0010")->ComplementsEdited);
+    Editor.CmdRedo();
+    EXPECT_EQ(list.Cell(1, TBidderEntryList::ecValue), u"Typ 4");
+}
+
+TEST_F(EditorEntries, TheSameValueAgainIsNoStep)
+{
+    TBidderEntryList list(Editor);
+    list.Commit(0, u"");
+    EXPECT_FALSE(Editor.View().CanUndo);
+    EXPECT_FALSE(Editor.Modified());
+}
