@@ -20,7 +20,7 @@ namespace {
 struct TFormat {
     const char* Suffix;
     double MiB;
-    std::string (*Generate)(std::size_t TargetBytes, unsigned Seed);
+    TLvGenerate Generate;
 };
 
 const TFormat kGaeb90{".D83", 30.0, GenerateGaeb90};
@@ -28,17 +28,7 @@ const TFormat kP2000{".P83", 31.5, GenerateP2000};
 
 const std::string& FileOf(const TFormat& Format)
 {
-    return GeneratedFile(Format.Suffix, [&] {
-        return Format.Generate(static_cast<std::size_t>(Format.MiB * 1024 * 1024), 1);
-    });
-}
-
-std::size_t CountPositions(const std::vector<std::unique_ptr<TGaebItem>>& Items)
-{
-    std::size_t n = 0;
-    for (const auto& item : Items)
-        n += (item->Kind == gkPosition ? 1 : 0) + CountPositions(item->Children);
-    return n;
+    return GeneratedLv(Format.Suffix, Format.MiB, Format.Generate);
 }
 
 void BM_Load(benchmark::State& State, const TFormat* Format)

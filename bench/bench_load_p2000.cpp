@@ -15,14 +15,6 @@ namespace {
 
 constexpr std::size_t kFileBytes = 20u * 1024 * 1024;
 
-std::size_t CountPositions(const std::vector<std::unique_ptr<TGaebItem>>& Items)
-{
-    std::size_t n = 0;
-    for (const auto& item : Items)
-        n += (item->Kind == gkPosition ? 1 : 0) + CountPositions(item->Children);
-    return n;
-}
-
 // The generated file, loaded once ahead of the timed runs to prove it reads as intended.
 class TBenchFile {
 public:

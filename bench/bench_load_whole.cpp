@@ -28,7 +28,7 @@ namespace {
 struct TFormat {
     const char* Suffix;
     double MiB; // generator target, as brisolt_gen takes it
-    std::string (*Generate)(std::size_t TargetBytes, unsigned Seed);
+    TLvGenerate Generate;
     TFloorCounts (*Floor)(const std::string& FileName);
 };
 
@@ -37,17 +37,7 @@ const TFormat kP2000{".P83", 31.5, GenerateP2000, P2000ParseFloor};
 
 const std::string& FileOf(const TFormat& Format)
 {
-    return GeneratedFile(Format.Suffix, [&] {
-        return Format.Generate(static_cast<std::size_t>(Format.MiB * 1024 * 1024), 1);
-    });
-}
-
-std::size_t CountPositions(const std::vector<std::unique_ptr<TGaebItem>>& Items)
-{
-    std::size_t n = 0;
-    for (const auto& item : Items)
-        n += (item->Kind == gkPosition ? 1 : 0) + CountPositions(item->Children);
-    return n;
+    return GeneratedLv(Format.Suffix, Format.MiB, Format.Generate);
 }
 
 void Report(benchmark::State& State, const std::string& File, const std::function<void()>& Job)

@@ -84,3 +84,16 @@ double PeakGrowth(const std::function<void()>& Job)
     ::waitpid(pid, &status, 0);
     return n == sizeof growth ? static_cast<double>(growth) : -1;
 }
+
+const std::string& GeneratedLv(const std::string& Suffix, double MiB, TLvGenerate Generate)
+{
+    return GeneratedFile(Suffix, [&] { return Generate(static_cast<std::size_t>(MiB * 1024 * 1024), 1); });
+}
+
+std::size_t CountPositions(const std::vector<std::unique_ptr<TGaebItem>>& Items)
+{
+    std::size_t n = 0;
+    for (const auto& item : Items)
+        n += (item->Kind == gkPosition ? 1 : 0) + CountPositions(item->Children);
+    return n;
+}

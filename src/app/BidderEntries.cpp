@@ -1,5 +1,7 @@
 #include "app/BidderEntries.h"
 
+#include "model/NumberFormat.h"
+
 namespace {
 
 // Captions in the list are cut to this many characters.
@@ -74,8 +76,7 @@ std::u16string OpenEntriesReport(const std::vector<TBidderEntry>& Entries, std::
         return {};
     std::u16string text = u"1 Bieterangabe im Text ist noch offen:";
     if (open.size() != 1) {
-        const std::string n = std::to_string(open.size());
-        text = std::u16string(n.begin(), n.end()) + u" Bieterangaben im Text sind noch offen:";
+        text = IntText(static_cast<long long>(open.size())) + u" Bieterangaben im Text sind noch offen:";
     }
     for (std::size_t i = 0; i < open.size() && i < Listed; ++i) {
         const TBidderEntry& e = *open[i];
@@ -84,8 +85,7 @@ std::u16string OpenEntriesReport(const std::vector<TBidderEntry>& Entries, std::
             text += u"  " + e.Caption;
     }
     if (open.size() > Listed) {
-        std::string n = std::to_string(open.size() - Listed);
-        text += u"\n  \u2026 und " + std::u16string(n.begin(), n.end()) + u" weitere";
+        text += u"\n  \u2026 und " + IntText(static_cast<long long>(open.size() - Listed)) + u" weitere";
     }
     return text;
 }

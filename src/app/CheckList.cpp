@@ -6,7 +6,7 @@ namespace {
 
 std::u16string Counted(int N, const char16_t* One, const char16_t* Many)
 {
-    return IntText(N) + u" " + (N == 1 ? One : Many);
+    return CountText(N) + u" " + (N == 1 ? One : Many);
 }
 
 } // namespace

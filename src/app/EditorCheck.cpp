@@ -84,11 +84,11 @@ bool TEditorCore::ConfirmBidCheck(const std::string& FileName)
         return true;
     ++FView.ShowChecks;
     std::u16string text = u"Die Prüfung des Angebots fand " + (errors.size() == 1 ? std::u16string(u"einen Fehler")
-                                                                                  : IntText(static_cast<long long>(errors.size())) + u" Fehler") + u":";
+                                                                                  : CountText(static_cast<long long>(errors.size())) + u" Fehler") + u":";
     for (std::size_t i = 0; i < errors.size() && i < kListedErrors; ++i)
         text += u"\r\n" + FindingLine(*errors[i]);
     if (errors.size() > kListedErrors)
-        text += u"\r\n\u2026 und " + IntText(static_cast<long long>(errors.size() - kListedErrors)) + u" weitere";
+        text += u"\r\n\u2026 und " + CountText(static_cast<long long>(errors.size() - kListedErrors)) + u" weitere";
     text += u"\r\n\r\nTrotzdem exportieren?";
     return Host.ShowMessage({TDlgType::Warning, text, {TDlgButton::Yes, TDlgButton::No}, TDlgButton::No}) == TDlgButton::Yes;
 }

@@ -454,9 +454,9 @@ void TEditorCore::CmdCompareLv()
     // The chosen file is the earlier version, the open LV the current one.
     const TLvDiff diff = CompareLvs(*other, *Doc);
     const std::u16string summary = u"Gesamtsumme netto: vorher " + FormatGrouped(diff.NetBefore, 2) + u" \u20AC, jetzt " +
-                                   FormatGrouped(diff.NetAfter, 2) + u" \u20AC\r\n" + IntText(diff.Added) + u" neu, " +
-                                   IntText(diff.Removed) + u" entfallen, " + IntText(diff.Changed) + u" geändert, " +
-                                   IntText(diff.Moved) + u" verschoben";
+                                   FormatGrouped(diff.NetAfter, 2) + u" \u20AC\r\n" + CountText(diff.Added) + u" neu, " +
+                                   CountText(diff.Removed) + u" entfallen, " + CountText(diff.Changed) + u" geändert, " +
+                                   CountText(diff.Moved) + u" verschoben";
     if (diff.Entries.empty()) {
         Host.ShowMessage({TDlgType::Information, u"Die Positionen stimmen überein.\r\n" + summary, kOK, TDlgButton::OK});
         return;

@@ -75,16 +75,11 @@ std::vector<TRun> CutRuns(const std::vector<TRun>& Runs, std::size_t Keep)
     return out;
 }
 
-std::u16string Grouped(long long V)
-{
-    return FormatGrouped(static_cast<double>(V), 0);
-}
-
 std::u16string SizeText(std::size_t Bytes)
 {
     if (Bytes < 1024)
-        return Grouped(static_cast<long long>(Bytes)) + u" Byte";
-    return Grouped(static_cast<long long>((Bytes + 512) / 1024)) + u" KB";
+        return CountText(static_cast<long long>(Bytes)) + u" Byte";
+    return CountText(static_cast<long long>((Bytes + 512) / 1024)) + u" KB";
 }
 
 TDisplayPicture DescribePicture(const std::shared_ptr<const TRichImage>& Image, int Number)
@@ -103,7 +98,7 @@ TDisplayPicture DescribePicture(const std::shared_ptr<const TRichImage>& Image, 
         p.H = p.PxH;
     }
     if (tooLarge)
-        p.Placeholder = std::u16string(PictureTooLargeText) + u" (" + Grouped(p.PxW) + u" \u00D7 " + Grouped(p.PxH) +
+        p.Placeholder = std::u16string(PictureTooLargeText) + u" (" + CountText(p.PxW) + u" \u00D7 " + CountText(p.PxH) +
                         u" Pixel)";
     else if (!p.Drawable)
         p.Placeholder = PictureNotDrawable;
@@ -112,7 +107,7 @@ TDisplayPicture DescribePicture(const std::shared_ptr<const TRichImage>& Image, 
     if (!ImageKindName(Image->Kind).empty())
         p.Caption += u" \u00B7 " + std::u16string(ImageKindName(Image->Kind));
     if (sized)
-        p.Caption += u" \u00B7 " + Grouped(p.PxW) + u" \u00D7 " + Grouped(p.PxH) + u" Pixel";
+        p.Caption += u" \u00B7 " + CountText(p.PxW) + u" \u00D7 " + CountText(p.PxH) + u" Pixel";
     p.Caption += u" \u00B7 " + SizeText(Image->Data.size());
     return p;
 }
@@ -174,7 +169,7 @@ TLangtextDisplay BuildLangtextDisplay(const TRichText& Paras, TDisplayBudget Bud
         more.Kind = TDisplayBlockKind::More;
         more.FirstPara = i;
         const std::size_t rest = Paras.size() - i;
-        more.MoreText = u"\u2026 noch " + Grouped(static_cast<long long>(rest)) +
+        more.MoreText = u"\u2026 noch " + CountText(static_cast<long long>(rest)) +
                         (rest == 1 ? u" Absatz" : u" Absätze") + u" \u2013 Klick oder Eingabetaste zeigt mehr";
         d.Blocks.push_back(std::move(more));
     }

@@ -1,5 +1,7 @@
 #include "model/RichPicture.h"
 
+#include "read/P2Node.h"
+
 #include <array>
 #include <cstdint>
 
@@ -32,21 +34,6 @@ bool IsStartOfFrame(unsigned M)
 }
 
 constexpr std::string_view PngSignature("\x89PNG\r\n\x1A\n", 8);
-
-char16_t LowerAscii(char16_t C)
-{
-    return (C >= u'A' && C <= u'Z') ? static_cast<char16_t>(C - u'A' + u'a') : C;
-}
-
-bool SameAscii(std::u16string_view A, std::u16string_view B)
-{
-    if (A.size() != B.size())
-        return false;
-    for (std::size_t i = 0; i < A.size(); ++i)
-        if (LowerAscii(A[i]) != LowerAscii(B[i]))
-            return false;
-    return true;
-}
 
 // 0-63 for a character of the alphabet, 64 for whitespace, 65 for "=", 66 otherwise.
 constexpr std::array<std::uint8_t, 256> Base64Table()
@@ -158,9 +145,9 @@ std::u16string_view ImageMimeType(TImageKind Kind)
 TImageKind ImageKindOfMime(std::u16string_view Mime)
 {
     for (TImageKind k : {ikPng, ikJpeg, ikGif})
-        if (SameAscii(Mime, ImageMimeType(k)))
+        if (SameTextAscii(Mime, ImageMimeType(k)))
             return k;
-    if (SameAscii(Mime, u"image/jpg") || SameAscii(Mime, u"image/pjpeg"))
+    if (SameTextAscii(Mime, u"image/jpg") || SameTextAscii(Mime, u"image/pjpeg"))
         return ikJpeg;
     return ikNone;
 }

@@ -1,6 +1,7 @@
 #include "model/UserNumber.h"
 
 #include "read/GaebCodepage.h"
+#include "read/P2Node.h"
 
 #include <algorithm>
 #include <charconv>
@@ -33,14 +34,6 @@ const TNumberWords kWords[] = {
      "hat mehr als zwei Nachkommastellen.", "ist negativ; der Steuersatz ist 0 oder größer.",
      "ist zu groß; der Steuersatz liegt unter 100 %.", 2, 2},
 };
-
-bool SameAscii(std::u16string_view A, std::u16string_view B)
-{
-    const auto lower = [](char16_t C) { return C >= u'A' && C <= u'Z' ? static_cast<char16_t>(C + 32) : C; };
-    return A.size() == B.size() && std::equal(A.begin(), A.end(), B.begin(), [&](char16_t X, char16_t Y) {
-        return lower(X) == lower(Y);
-    });
-}
 
 bool IsDigit(char16_t C)
 {
@@ -115,9 +108,9 @@ bool ParseStrictNumber(std::u16string_view Text, TUserNumberKind Kind, double& V
     const std::string shown = QuotedCell(t);
     // A currency sign or code behind (or before) the amount is the spreadsheet's cell format.
     for (std::u16string_view unit : {std::u16string_view(u"\u20AC"), std::u16string_view(u"EUR")}) {
-        if (t.size() > unit.size() && SameAscii(t.substr(t.size() - unit.size()), unit))
+        if (t.size() > unit.size() && SameTextAscii(t.substr(t.size() - unit.size()), unit))
             t = TrimCell(t.substr(0, t.size() - unit.size()));
-        else if (t.size() > unit.size() && SameAscii(t.substr(0, unit.size()), unit))
+        else if (t.size() > unit.size() && SameTextAscii(t.substr(0, unit.size()), unit))
             t = TrimCell(t.substr(unit.size()));
     }
     if (t.empty())
