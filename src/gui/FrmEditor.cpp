@@ -527,8 +527,10 @@ QWidget* TFrmEditor::BuildMainArea()
 
     Splitter->addWidget(tableArea);
     Splitter->addWidget(detail);
-    Splitter->setStretchFactor(0, 1);
-    Splitter->setStretchFactor(1, 0);
+    // When the window or the room left by a dock shrinks, the table gives
+    // three parts and the detail pane one, so the table keeps most of it.
+    Splitter->setStretchFactor(0, 3);
+    Splitter->setStretchFactor(1, 1);
     return Splitter;
 }
 
@@ -687,8 +689,12 @@ void TFrmEditor::SyncFromCore()
         dckChecks->Fill(FCore->Checks());
     if (dckChecks && v.ShowChecks != FShowChecks) {
         FShowChecks = v.ShowChecks;
+        const bool wasHidden = dckChecks->isHidden();
         dckChecks->show();
         dckChecks->raise();
+        // The list opens at a quarter of the window, leaving the table most of the rest.
+        if (wasHidden && !dckChecks->isFloating())
+            resizeDocks({dckChecks}, {std::max(140, height() / 4)}, Qt::Vertical);
     }
 
     if (v.FocusGrid != FFocusGrid) {
