@@ -7,7 +7,7 @@
 // the display slots of View() into its controls after each call; nothing here
 // depends on how it draws.
 
-#include "app/BidderEntries.h"
+#include "model/BidderEntries.h"
 #include "app/CheckList.h"
 #include "app/EditorHost.h"
 #include "app/UndoStack.h"

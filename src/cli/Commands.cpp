@@ -8,7 +8,7 @@
 #include "Progress.h"
 #include "TerminalText.h"
 #include "TreeText.h"
-#include "app/BidderEntries.h"
+#include "model/BidderEntries.h"
 #include "model/Clock.h"
 #include "model/NumberFormat.h"
 #include "pdf/GaebPdf.h"

@@ -64,6 +64,7 @@ void TReport::DrawLine(const TLL& L)
         TPdfField* f = pdf.AddTextField(L.FieldEntry, 300, b - 9.5f, Right - 300, 12.5f);
         f->Background = true;
         f->FontSize = 9;
+        f->Tooltip = u"OZ " + L.FieldOZ + u": " + L.Lbl;
         break;
     }
     case lkGap:

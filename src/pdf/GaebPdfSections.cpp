@@ -1,5 +1,6 @@
 #include "pdf/GaebPdf.h"
 
+#include "model/BidderEntries.h"
 #include "model/LvCells.h"
 #include "model/NumberFormat.h"
 
@@ -280,22 +281,23 @@ TLines TReport::PositionLines(const TGaebItem& P)
 
 void TReport::AddEntryLines(const TGaebItem& P, const TRichText& Text, TLines& Lines) const
 {
-    // Field names take the OZ with "_" for its points, which a PDF reads as levels of a name.
-    std::u16string base = u"Angabe_";
-    for (char16_t c : P.OZ)
-        base += (c == u'.' || c == u' ') ? u'_' : c;
-    int k = 0;
+    // Entries are numbered among all bidder entries of the text, so a field
+    // keeps its name when an entry before it has been filled.
+    int nr = 0;
     for (const TRichPara& para : Text) {
         std::u16string before;
         for (const TRun& run : para.Runs) {
-            if (run.Compl && run.Compl->Kind == ckBidder && run.Compl->IsOpen()) {
+            const bool entry = run.Compl && run.Compl->Kind == ckBidder;
+            nr += entry ? 1 : 0;
+            if (entry && run.Compl->IsOpen()) {
                 TLL e;
                 e.Kind = lkEntry;
                 e.H = 17;
                 e.Lbl = run.Compl->Caption.empty() ? Trim(before) : ParasToPlain(run.Compl->Caption);
                 if (e.Lbl.empty())
                     e.Lbl = u"Angabe";
-                e.FieldEntry = Numbered(base + u"_", ++k);
+                e.FieldEntry = BidderEntryFieldName(P.OZ, nr);
+                e.FieldOZ = Trim(P.OZ);
                 Lines.push_back(std::move(e));
             }
             before += run.Text;

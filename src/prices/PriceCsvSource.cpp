@@ -134,13 +134,17 @@ TPriceTable ReadCsvPrices(std::string_view Text)
         table.Faults.push_back({lines[first].No, where(lines[first].No, badCol), why});
         return table;
     }
-    int colOZ = -1, colEP = -1;
+    int colOZ = -1, colEP = -1, colNr = -1, colEntry = -1;
     for (std::size_t i = 0; i < fields.size(); ++i) {
         header.push_back(Trim(Utf8ToU16(fields[i])));
         if (colOZ < 0 && SameTextAscii(header.back(), u"OZ"))
             colOZ = static_cast<int>(i);
         else if (colEP < 0 && SameTextAscii(header.back(), u"EP"))
             colEP = static_cast<int>(i);
+        else if (colNr < 0 && SameTextAscii(header.back(), EntryNrColumn))
+            colNr = static_cast<int>(i);
+        else if (colEntry < 0 && SameTextAscii(header.back(), EntryColumn))
+            colEntry = static_cast<int>(i);
     }
     if (colOZ < 0 || colEP < 0) {
         table.Faults.push_back(
@@ -172,6 +176,31 @@ TPriceTable ReadCsvPrices(std::string_view Text)
                 "Die Zeile hat " + std::to_string(fields.size()) + " Felder, die Kopfzeile nur " +
                     std::to_string(header.size()) + ". Steht ein " + sepName +
                     " ohne Anführungszeichen in einem Text oder Preis?"});
+            continue;
+        }
+        const std::u16string nrText = colNr >= 0 && colEntry >= 0 ? cell(colNr) : std::u16string();
+        const std::u16string entryText = colEntry >= 0 ? cell(colEntry) : std::u16string();
+        if (!nrText.empty()) {
+            // A row of a bidder's entry.
+            TEntryOffer o;
+            o.Order = line.No;
+            o.OZ = cell(colOZ);
+            o.OZWhere = where(line.No, colOZ + 1);
+            o.Where = where(line.No, colEntry + 1);
+            o.RowName = "Zeile " + std::to_string(line.No);
+            o.Value = entryText;
+            if (!ParseEntryNr(nrText, o.Nr, why))
+                table.Faults.push_back({line.No, where(line.No, colNr + 1), why});
+            else if (!cell(colEP).empty())
+                table.Faults.push_back({line.No, where(line.No, colEP + 1),
+                    EntryRowWithPrice});
+            else
+                table.EntryValues.push_back(std::move(o));
+            continue;
+        }
+        if (!entryText.empty()) {
+            table.Faults.push_back({line.No, where(line.No, colEntry + 1),
+                EntryWithoutNr});
             continue;
         }
         TPriceEntry e;

@@ -12,9 +12,24 @@
 #include <string>
 #include <string_view>
 
+// The template's columns for the bidder's entries in the texts: each entry
+// has a row below its position with the entry's number in its text and the value.
+inline constexpr const char16_t* EntryNrColumn = u"Angabe-Nr";
+inline constexpr const char16_t* EntryColumn = u"Angabe";
+// The faults of a row that mixes the two kinds of rows.
+inline constexpr const char* EntryRowWithPrice =
+    "In der Zeile einer Bieterangabe steht kein Preis; er gehört in die Zeile der Position.";
+inline constexpr const char* EntryWithoutNr =
+    "Die Angabe steht in einer Zeile ohne Angabe-Nr; Bieterangaben gehören in ihre eigenen Zeilen unter der Position, "
+    "wie die Preisvorlage sie enthält.";
+// An entry's number as a cell holds it: a whole number from 1 (a workbook may
+// store it as 2 or 2.0). False with Why set when it is none.
+bool ParseEntryNr(std::u16string_view Text, int& Nr, std::string& Why);
+
 // CSV text (UTF-8, optional byte order mark; ";", TAB or "," between fields,
 // taken from the header row; a quoted field ends on its own line). The header
-// names the columns OZ and EP; others are ignored. Cells the template
+// names the columns OZ and EP; others are ignored, except Angabe-Nr and Angabe,
+// which give the rows of bidder's entries. Cells the template
 // protected from spreadsheet formulas (a leading "'") are read back to their text.
 TPriceTable ReadCsvPrices(std::string_view Text);
 

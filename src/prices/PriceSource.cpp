@@ -1,5 +1,6 @@
 #include "prices/PriceSource.h"
 
+#include "model/BidderEntries.h"
 #include "model/FileSystem.h"
 #include "model/GaebError.h"
 #include "model/NumberFormat.h"
@@ -127,6 +128,65 @@ bool CheckStoredPrice(double V, double& Value, std::string& Why)
     return true;
 }
 
+// The entries the table offers, checked against the entries of the LV's
+// positions; faults join the price faults.
+void PlanEntries(const TGaebDoc& Doc, const TPriceTable& Table, TPricePlan& Plan, std::vector<TPriceFault>& Faults)
+{
+    if (Table.EntryValues.empty())
+        return;
+    std::map<std::u16string, bool> known;
+    for (const TGaebItem* p : PricePositions(Doc))
+        known[Trim(p->OZ)] = true;
+    std::map<std::u16string, int> count; // entries of the position with the most of them
+    std::map<std::pair<std::u16string, int>, std::vector<TBidderEntry>> byKey;
+    {
+        std::map<const TGaebItem*, int> perItem;
+        for (TBidderEntry& e : PositionBidderEntries(Doc)) {
+            const std::u16string oz = Trim(e.Item->OZ);
+            count[oz] = std::max(count[oz], ++perItem[e.Item]);
+            byKey[{oz, e.Nr}].push_back(std::move(e));
+        }
+    }
+    std::map<std::pair<std::u16string, int>, const TEntryOffer*> seen;
+    for (const TEntryOffer& o : Table.EntryValues) {
+        const std::u16string oz = Trim(o.OZ);
+        if (oz.empty()) {
+            Faults.push_back({o.Order, o.OZWhere, "Die OZ fehlt."});
+            continue;
+        }
+        if (!known.contains(oz)) {
+            Faults.push_back({o.Order, o.OZWhere, "Die OZ " + QuotedCell(oz) + " gibt es im LV nicht."});
+            continue;
+        }
+        auto found = byKey.find({oz, o.Nr});
+        if (found == byKey.end()) {
+            const int n = count.contains(oz) ? count[oz] : 0;
+            Faults.push_back({o.Order, o.Where,
+                n == 0 ? "Die Position " + U16ToUtf8(oz) + " hat keine Bieterangabe im Text."
+                       : "Die Position " + U16ToUtf8(oz) + " hat " + (n == 1 ? std::string("nur eine Bieterangabe")
+                                                                        : "nur " + std::to_string(n) + " Bieterangaben") +
+                             " im Text, nicht die Angabe " + std::to_string(o.Nr) + "."});
+            continue;
+        }
+        auto [it, fresh] = seen.emplace(found->first, &o);
+        if (!fresh) {
+            Faults.push_back({o.Order, o.Where,
+                "Die Angabe " + std::to_string(o.Nr) + " der OZ " + QuotedCell(oz) + " steht schon in " +
+                    it->second->RowName + "."});
+            continue;
+        }
+        const std::u16string value = Trim(o.Value);
+        if (value.empty() && !Table.BlankClears)
+            continue;
+        for (const TBidderEntry& e : found->second) {
+            // The same value again is no change: the text keeps its form as read.
+            if (value.empty() ? e.Open : (!e.Open && e.Value == value))
+                continue;
+            Plan.EntryChanges.push_back({e.Item, e.At, value, e.Open});
+        }
+    }
+}
+
 } // namespace
 
 std::u16string PriceSourceName(TPriceSourceKind Kind)
@@ -138,6 +198,22 @@ std::u16string PriceSourceName(TPriceSourceKind Kind)
     case psPdfForm: return u"PDF-Preisformular";
     }
     return {};
+}
+
+bool ParseEntryNr(std::u16string_view Text, int& Nr, std::string& Why)
+{
+    std::u16string t = Trim(Text);
+    if (t.ends_with(u".0") || t.ends_with(u",0"))
+        t.resize(t.size() - 2);
+    Nr = 0;
+    if (t.empty() || t.size() > 4 || !AllDigits(t) || t == u"0" || t.front() == u'0') {
+        Why = "Die Angabe-Nr " + QuotedCell(Trim(Text)) + " ist keine ganze Zahl ab 1 (die Nummer der Bieterangabe im "
+              "Text der Position, wie die Vorlage sie nennt).";
+        return false;
+    }
+    for (char16_t c : t)
+        Nr = Nr * 10 + (c - u'0');
+    return true;
 }
 
 std::vector<TGaebItem*> PricePositions(const TGaebDoc& Doc)
@@ -249,6 +325,7 @@ TPricePlan PlanPrices(TGaebDoc& Doc, const TPriceTable& Table)
         }
         plan.Changes.push_back({found->second, value, review});
     }
+    PlanEntries(Doc, Table, plan, faults);
     // Every entry is checked first, so that a faulty source changes nothing.
     if (!faults.empty())
         throw EGaebError("Die Preisdatei enthält Fehler:" + FormatFaults(std::move(faults)));
@@ -278,9 +355,22 @@ TPriceResult ApplyPricePlan(TGaebDoc& Doc, const TPricePlan& Plan, const std::ve
             }
         }
     }
+    for (const TPricePlan::TEntryChange& c : Plan.EntryChanges) {
+        c.Item->SetComplementValue(c.At, c.Value);
+        if (c.Value.empty())
+            ++result.EntriesCleared;
+        else if (c.WasOpen)
+            ++result.EntriesSet;
+        else
+            ++result.EntriesChanged;
+    }
     for (const TGaebItem* p : PricePositions(Doc))
         if (!p->HasEP)
             result.Unpriced.push_back(p);
+    const std::vector<TBidderEntry> entries = CollectBidderEntries(Doc);
+    result.HasEntries = !entries.empty();
+    for (const TBidderEntry& e : entries)
+        result.EntriesOpen += e.Open ? 1 : 0;
     return result;
 }
 
@@ -312,5 +402,14 @@ std::string PriceResultText(const TPriceResult& R)
     if (!R.Unpriced.empty())
         text += "\n" + count(static_cast<long long>(R.Unpriced.size())) +
                 (R.Unpriced.size() == 1 ? " Position hat" : " Positionen haben") + " noch keinen Einheitspreis.";
+    if (R.HasEntries) {
+        const int filled = R.EntriesSet + R.EntriesChanged + R.EntriesCleared;
+        if (filled > 0)
+            text += "\nBieterangaben im Text: " + count(R.EntriesSet) + " eingetragen, " + count(R.EntriesChanged) +
+                    " geändert, " + count(R.EntriesCleared) + " gelöscht.";
+        if (R.EntriesOpen > 0)
+            text += "\n" + count(static_cast<long long>(R.EntriesOpen)) +
+                    (R.EntriesOpen == 1 ? " Bieterangabe im Text ist" : " Bieterangaben im Text sind") + " noch offen.";
+    }
     return text;
 }

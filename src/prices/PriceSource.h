@@ -45,6 +45,19 @@ struct TPriceEntry {
     bool HasPrice() const { return EPNumber.has_value() || !EPText.empty(); }
 };
 
+// A value the source offers for a bidder's entry ("angebotenes Fabrikat") in
+// the long text of a position: entry Nr, counted among the bidder entries of
+// that text from 1, as the template and the bid form number them.
+struct TEntryOffer {
+    int Order = 0;
+    std::u16string OZ;
+    std::string OZWhere;
+    int Nr = 0;
+    std::u16string Value; // empty: no value (a template's blank clears the entry)
+    std::string Where;    // "Zeile 7, Spalte 8 (Angabe)"
+    std::string RowName;
+};
+
 // What a source read.
 struct TPriceTable {
     TPriceSourceKind Kind = psCsv;
@@ -52,6 +65,7 @@ struct TPriceTable {
     // current prices); otherwise a blank offers nothing.
     bool BlankClears = true;
     std::vector<TPriceEntry> Entries;
+    std::vector<TEntryOffer> EntryValues;
     std::vector<TPriceFault> Faults;
     std::vector<std::u16string> Notes; // told with the result, e.g. positions only the source has
 };
@@ -72,6 +86,13 @@ struct TPricePlan {
         int Review = -1;               // index into Reviews, -1 when it needs no word
     };
     std::vector<TChange> Changes;
+    struct TEntryChange {
+        TGaebItem* Item = nullptr; // not owned
+        TComplementAt At;
+        std::u16string Value;      // empty: the entry is open again
+        bool WasOpen = true;
+    };
+    std::vector<TEntryChange> EntryChanges;
     std::vector<TPriceReview> Reviews;
     std::vector<std::u16string> Notes;
 };
@@ -80,6 +101,10 @@ struct TPriceResult {
     int Set = 0, Changed = 0, Cleared = 0;
     std::vector<TPriceReview> Reviews;       // with Taken as decided
     std::vector<const TGaebItem*> Unpriced;  // positions still without a unit price, in LV order
+    // Bidder's entries in the texts, told when the LV has any.
+    bool HasEntries = false;
+    int EntriesSet = 0, EntriesChanged = 0, EntriesCleared = 0;
+    std::size_t EntriesOpen = 0; // still open after the import
     std::vector<std::u16string> Notes;
 };
 
@@ -103,7 +128,8 @@ TPriceResult ApplyPricePlan(TGaebDoc& Doc, const TPricePlan& Plan, const std::ve
 TPriceResult ApplyPriceTable(TGaebDoc& Doc, const TPriceTable& Table, bool TakeReviews);
 
 // The result in German, lines separated by "\n": counts, prices to review
-// (taken or left), notes, and how many positions still lack a price.
+// (taken or left), notes, how many positions still lack a price and, where
+// there are bidder's entries, how many were filled and how many are open.
 std::string PriceResultText(const TPriceResult& Result);
 
 // The positions of Doc in LV order.

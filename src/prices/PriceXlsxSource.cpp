@@ -413,7 +413,7 @@ TPriceTable ReadXlsxPrices(std::string_view Bytes)
     TPriceTable table;
     table.Kind = psXlsx;
     table.BlankClears = true;
-    int colOZ = 0, colEP = 0;
+    int colOZ = 0, colEP = 0, colNr = 0, colEntry = 0;
     std::map<int, std::u16string> header;
     long rowNo = 0;
     int rowsSeen = 0;
@@ -438,23 +438,31 @@ TPriceTable ReadXlsxPrices(std::string_view Bytes)
             if (const std::string_view ref = Attr(c, "r"); !ref.empty() && !CellRef(ref, cc, cr))
                 Refuse("ein Zellbezug ist ungültig (beschädigt?).");
             col = cc;
-            if (colOZ == 0 || cc == colOZ || cc == colEP)
+            if (colOZ == 0 || cc == colOZ || cc == colEP || cc == colNr || cc == colEntry)
                 cells[cc] = ReadCell(c, shared);
         }
         if (colOZ == 0) {
             if (++rowsSeen > kHeaderSearchRows)
                 break;
-            int oz = 0, ep = 0;
+            int oz = 0, ep = 0, nr = 0, entry = 0;
             for (const auto& [cc, cell] : cells) {
                 const std::u16string t = CellString(cell);
                 if (!oz && SameTextAscii(t, u"OZ"))
                     oz = cc;
                 else if (!ep && SameTextAscii(t, u"EP"))
                     ep = cc;
+                else if (!nr && SameTextAscii(t, EntryNrColumn))
+                    nr = cc;
+                else if (!entry && SameTextAscii(t, EntryColumn))
+                    entry = cc;
             }
             if (oz && ep) {
                 colOZ = oz;
                 colEP = ep;
+                if (nr && entry) {
+                    colNr = nr;
+                    colEntry = entry;
+                }
                 header[oz] = u"OZ";
                 header[ep] = u"EP";
             }
@@ -467,6 +475,41 @@ TPriceTable ReadXlsxPrices(std::string_view Bytes)
         if (!oz.Fault.empty()) {
             table.Faults.push_back({static_cast<int>(r), where, oz.Fault});
             continue;
+        }
+        if (colNr != 0) {
+            const TCell nr = cells.contains(colNr) ? cells[colNr] : TCell();
+            const TCell value = cells.contains(colEntry) ? cells[colEntry] : TCell();
+            const std::string whereNr = "Zelle " + ColumnName(colNr) + std::to_string(r) + " (Angabe-Nr)";
+            const std::string whereValue = "Zelle " + ColumnName(colEntry) + std::to_string(r) + " (Angabe)";
+            if (!nr.Fault.empty() || !value.Fault.empty()) {
+                table.Faults.push_back(
+                    {static_cast<int>(r), nr.Fault.empty() ? whereValue : whereNr, nr.Fault.empty() ? value.Fault : nr.Fault});
+                continue;
+            }
+            if (!CellString(nr).empty()) {
+                // A row of a bidder's entry.
+                TEntryOffer o;
+                o.Order = static_cast<int>(r);
+                o.OZ = CellString(oz);
+                o.OZWhere = where;
+                o.Where = whereValue;
+                o.RowName = "Zeile " + std::to_string(r);
+                o.Value = CellString(value);
+                std::string why;
+                if (!ParseEntryNr(CellString(nr), o.Nr, why))
+                    table.Faults.push_back({static_cast<int>(r), whereNr, why});
+                else if (ep.Number || !Trim(ep.Text).empty())
+                    table.Faults.push_back({static_cast<int>(r), whereEP,
+                        EntryRowWithPrice});
+                else
+                    table.EntryValues.push_back(std::move(o));
+                continue;
+            }
+            if (!CellString(value).empty()) {
+                table.Faults.push_back({static_cast<int>(r), whereValue,
+                    EntryWithoutNr});
+                continue;
+            }
         }
         TPriceEntry e;
         e.Order = static_cast<int>(r);

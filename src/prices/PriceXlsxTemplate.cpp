@@ -1,7 +1,9 @@
 #include "prices/PriceXlsxTemplate.h"
 
+#include "model/BidderEntries.h"
 #include "model/FileSystem.h"
 #include "model/GaebError.h"
+#include "prices/PriceReaders.h"
 #include "read/GaebCodepage.h"
 
 #include <xlsxwriter.h>
@@ -11,12 +13,13 @@
 #include <ctime>
 #include <filesystem>
 #include <locale.h>
+#include <map>
 #include <unistd.h>
 
 namespace {
 
 // Columns of the sheet.
-enum TCol : lxw_col_t { tcOZ, tcKurztext, tcMenge, tcME, tcEP, tcGP };
+enum TCol : lxw_col_t { tcOZ, tcKurztext, tcMenge, tcME, tcEP, tcGP, tcEntryNr, tcEntry };
 constexpr lxw_row_t kHeaderRow = 4; // below the LV's name, project and phase
 constexpr double kMaxTextWidth = 60;
 
@@ -33,7 +36,11 @@ struct TFormats {
     lxw_format* GP;
     lxw_format* Sum;
     lxw_format* SumLabel;
+    lxw_format* EntryLabel; // the text of an entry's row
+    lxw_format* Entry;      // the value of an entry: text, open for input
 };
+
+using TEntriesByItem = std::map<const TGaebItem*, std::vector<TBidderEntry>>;
 
 std::string Utf8(std::u16string_view S)
 {
@@ -53,7 +60,7 @@ std::string CellName(lxw_col_t Col, lxw_row_t Row)
 
 class TSheetBuilder {
 public:
-    TSheetBuilder(lxw_worksheet* Ws, const TFormats& F) : FWs(Ws), FF(F) {}
+    TSheetBuilder(lxw_worksheet* Ws, const TFormats& F, const TEntriesByItem& Entries) : FWs(Ws), FF(F), FEntries(Entries) {}
 
     lxw_row_t Row = kHeaderRow + 1;
     double OZWidth = 6, TextWidth = 20;
@@ -83,6 +90,7 @@ public:
 private:
     lxw_worksheet* FWs;
     const TFormats& FF;
+    const TEntriesByItem& FEntries;
 
     static void Fit(double& Width, const std::string& Utf8Text)
     {
@@ -130,6 +138,25 @@ private:
         } else if (P.HasGP) {
             worksheet_write_number(FWs, Row, tcGP, P.GP, FF.GP);
         }
+        ++Row;
+        if (auto found = FEntries.find(&P); found != FEntries.end())
+            for (const TBidderEntry& e : found->second)
+                EntryRow(oz, e);
+    }
+
+    void EntryRow(const std::string& OZ, const TBidderEntry& E)
+    {
+        worksheet_write_string(FWs, Row, tcOZ, OZ.c_str(), FF.Text);
+        const std::string label = Utf8(EntryRowText(E));
+        worksheet_write_string(FWs, Row, tcKurztext, label.c_str(), FF.EntryLabel);
+        Fit(TextWidth, label);
+        worksheet_write_blank(FWs, Row, tcEP, FF.Text); // locked: the price belongs to the position's row
+        worksheet_write_number(FWs, Row, tcEntryNr, E.Nr, nullptr);
+        const std::string value = Utf8(E.Value);
+        if (value.empty())
+            worksheet_write_blank(FWs, Row, tcEntry, FF.Entry);
+        else
+            worksheet_write_string(FWs, Row, tcEntry, value.c_str(), FF.Entry);
         ++Row;
     }
 };
@@ -202,7 +229,9 @@ void Build(const TGaebDoc& Doc, const std::string& Path, const TDateTime& Create
     TFormats f{fmt(true, nullptr, false), fmt(true, nullptr, false), fmt(true, nullptr, false), fmt(true, nullptr, false),
         fmt(false, nullptr, false), fmt(false, "@", false),
         fmt(true, "@", false), fmt(false, "#,##0.000", false), fmt(false, "#,##0.00#", true), fmt(false, "#,##0.00", false),
-        fmt(true, "#,##0.00", false), fmt(true, nullptr, false)};
+        fmt(true, "#,##0.00", false), fmt(true, nullptr, false), fmt(false, "@", false), fmt(false, "@", true)};
+    format_set_italic(f.EntryLabel);
+    format_set_bg_color(f.Entry, 0xFFF2CC);
     format_set_font_size(f.Title, 13);
     format_set_bottom(f.Header, LXW_BORDER_THIN);
     format_set_bottom(f.HeaderEP, LXW_BORDER_THIN);
@@ -227,12 +256,18 @@ void Build(const TGaebDoc& Doc, const std::string& Path, const TDateTime& Create
     worksheet_write_string(ws, 2, 0,
         ("Austauschphase: " + (dp.empty() ? std::string() : "DA " + Utf8(dp) + " ") + "(" + Utf8(DPName(dp)) + ")").c_str(),
         nullptr);
-    const char* const header[] = {"OZ", "Kurztext", "Menge", "ME", "EP", "GP"};
-    for (lxw_col_t c = 0; c < 6; ++c)
+    // The columns of the bidder's entries only where the LV asks for any.
+    TEntriesByItem entries;
+    for (TBidderEntry& e : PositionBidderEntries(Doc))
+        entries[e.Item].push_back(std::move(e));
+    const std::string entryNr = U16ToUtf8(EntryNrColumn), entry = U16ToUtf8(EntryColumn);
+    const char* const header[] = {"OZ", "Kurztext", "Menge", "ME", "EP", "GP", entryNr.c_str(), entry.c_str()};
+    const lxw_col_t columns = entries.empty() ? tcGP + 1 : tcEntry + 1;
+    for (lxw_col_t c = 0; c < columns; ++c)
         worksheet_write_string(ws, kHeaderRow, c, header[c],
-            c == tcEP ? f.HeaderEP : c == tcMenge || c == tcGP ? f.HeaderNumber : f.Header);
+            c == tcEP || c == tcEntry ? f.HeaderEP : c == tcMenge || c == tcGP ? f.HeaderNumber : f.Header);
 
-    TSheetBuilder b(ws, f);
+    TSheetBuilder b(ws, f, entries);
     b.Items(Doc.Items);
     const lxw_row_t first = kHeaderRow + 1;
     b.SumRow("Gesamtsumme netto", first, Doc.Total());
@@ -243,6 +278,10 @@ void Build(const TGaebDoc& Doc, const std::string& Path, const TDateTime& Create
     worksheet_set_column(ws, tcME, tcME, 7, nullptr);
     worksheet_set_column(ws, tcEP, tcEP, 13, f.EP);
     worksheet_set_column(ws, tcGP, tcGP, 15, nullptr);
+    if (!entries.empty()) {
+        worksheet_set_column(ws, tcEntryNr, tcEntryNr, 10, nullptr);
+        worksheet_set_column(ws, tcEntry, tcEntry, 40, nullptr);
+    }
     worksheet_freeze_panes(ws, kHeaderRow + 1, 0);
     // Printed: landscape, all columns on the page width, the header on every page.
     worksheet_set_landscape(ws);

@@ -6,7 +6,10 @@
 // Menge and EP, every range ends in a sum row and the sheet in the net total,
 // so the workbook computes what the bid will total. The sheet is protected
 // except the EP column, the header row stays in view, the LV's name and phase
-// stand on top. ReadXlsxPrices reads the filled workbook back.
+// stand on top. Where positions ask for bidder's entries in their texts, two
+// columns Angabe-Nr and Angabe follow and each entry has a row below its
+// position, its value cell open for input like the EP. ReadXlsxPrices reads
+// the filled workbook back.
 
 #include "model/Clock.h"
 #include "model/GaebModel.h"

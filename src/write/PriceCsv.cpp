@@ -1,5 +1,6 @@
 #include "write/PriceCsv.h"
 
+#include "model/BidderEntries.h"
 #include "model/FileSystem.h"
 #include "model/GaebError.h"
 #include "model/NumberFormat.h"
@@ -9,6 +10,7 @@
 #include "read/GaebCodepage.h"
 #include "write/GaebEncode.h"
 
+#include <map>
 #include <vector>
 
 namespace {
@@ -118,7 +120,16 @@ std::string PriceCsvTemplate(const TGaebDoc& Doc)
 {
     std::vector<TGaebItem*> positions;
     CollectPositions(Doc.Items, positions);
-    std::string out = "\xEF\xBB\xBFOZ;Kurztext;Menge;ME;EP\r\n";
+    // The columns of the bidder's entries only where the LV asks for any, so
+    // that a template of an LV without them keeps its five columns.
+    std::map<const TGaebItem*, std::vector<TBidderEntry>> entries;
+    for (TBidderEntry& e : PositionBidderEntries(Doc))
+        entries[e.Item].push_back(std::move(e));
+    const bool withEntries = !entries.empty();
+    std::string out = "\xEF\xBB\xBFOZ;Kurztext;Menge;ME;EP";
+    if (withEntries)
+        out += ";" + U16ToUtf8(EntryNrColumn) + ";" + U16ToUtf8(EntryColumn);
+    out += "\r\n";
     for (const TGaebItem* p : positions) {
         out += CsvField(p->OZ);
         out += ';';
@@ -131,7 +142,15 @@ std::string PriceCsvTemplate(const TGaebDoc& Doc)
         out += ';';
         if (p->HasEP)
             out += CsvField(FormatGrouped(p->EP, PriceDecimals(p->EP)));
+        if (withEntries)
+            out += ";;";
         out += "\r\n";
+        auto found = entries.find(p);
+        if (found == entries.end())
+            continue;
+        for (const TBidderEntry& e : found->second)
+            out += CsvField(p->OZ) + ";" + CsvField(EntryRowText(e)) + ";;;;" + std::to_string(e.Nr) + ";" +
+                   CsvField(e.Value) + "\r\n";
     }
     return out;
 }

@@ -39,6 +39,9 @@ std::u16string ProtectedCellText(std::u16string_view Cell);
 // The template: UTF-8 with byte order mark, ";" separated, header
 // "OZ;Kurztext;Menge;ME;EP", one row per position in LV order, quantities and
 // existing unit prices in German notation, cells protected as above, line
-// breaks inside a text written as blanks.
+// breaks inside a text written as blanks. Where positions ask for bidder's
+// entries in their texts, the header goes on with "Angabe-Nr;Angabe" and each
+// entry has a row below its position: OZ, "Bieterangabe: <caption>", its
+// number in the text and the value entered so far.
 std::string PriceCsvTemplate(const TGaebDoc& Doc);
 void WritePriceCsvTemplate(const TGaebDoc& Doc, const std::string& FileName);

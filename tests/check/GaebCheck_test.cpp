@@ -1,6 +1,6 @@
 #include "check/GaebCheck.h"
 
-#include "app/BidderEntries.h"
+#include "model/BidderEntries.h"
 #include "check/XsdCheck.h"
 #include "model/GaebError.h"
 #include "model/GaebModel.h"

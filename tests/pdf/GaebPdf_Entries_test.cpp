@@ -21,12 +21,13 @@ TEST(ReportEntries, BidFormHasAFieldForEachOpenEntry)
     EXPECT_NE(text.find("(Typ:) Tj"), std::string::npos);
     EXPECT_NE(text.find("(Zarge Falzbreite '799' mm.) Tj"), std::string::npos) << text;
 
-    // Filled entries need no field; a print without form has none.
+    // Filled entries need no field, and the others keep their names (their
+    // numbers count every entry of the text); a print without form has none.
     doc->Items[0]->Children[0]->SetComplementValue({3, 1}, u"Muster X-100");
     CreateLvPdf(*doc, dir + "/filled.pdf", u"TextComplements.X83", true, 19, {2026, 3, 5, 9, 0, 0});
     const std::string filled = ReadTextFile(dir + "/filled.pdf");
-    EXPECT_EQ(filled.find("/T (Angabe_01_0010_2)"), std::string::npos);
-    EXPECT_NE(filled.find("/T (Angabe_01_0010_1)"), std::string::npos);
+    EXPECT_EQ(filled.find("/T (Angabe_01_0010_1)"), std::string::npos);
+    EXPECT_NE(filled.find("/T (Angabe_01_0010_2)"), std::string::npos);
     CreateLvPdf(*doc, dir + "/plain.pdf", u"TextComplements.X83", false, 19, {2026, 3, 5, 9, 0, 0});
     EXPECT_EQ(ReadTextFile(dir + "/plain.pdf").find("/T (Angabe_"), std::string::npos);
 }

@@ -3,7 +3,7 @@
 
 #include "write/GaebWriter.h"
 
-#include "app/BidderEntries.h"
+#include "model/BidderEntries.h"
 #include "read/GaebReader.h"
 #include "support/TestSupport.h"
 #include "write/WriteTestDocs.h"

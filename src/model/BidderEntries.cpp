@@ -1,4 +1,4 @@
-#include "app/BidderEntries.h"
+#include "model/BidderEntries.h"
 
 #include "model/NumberFormat.h"
 
@@ -20,6 +20,7 @@ std::u16string Shortened(std::u16string_view S, bool KeepEnd)
 void AddEntriesOf(TGaebItem& Item, std::vector<TBidderEntry>& Out)
 {
     std::size_t para = 0;
+    int nr = 0;
     Item.Langtext.ForEachPara([&](const TRichPara& p) {
         std::u16string before;
         for (std::size_t r = 0; r < p.Runs.size(); ++r) {
@@ -32,6 +33,7 @@ void AddEntriesOf(TGaebItem& Item, std::vector<TBidderEntry>& Out)
                 e.Caption = c.Caption.empty() ? Shortened(before, true) : Shortened(ParasToPlain(c.Caption), false);
                 e.Open = c.IsOpen();
                 e.Value = e.Open ? std::u16string() : c.Value();
+                e.Nr = ++nr;
                 Out.push_back(std::move(e));
             }
             before += run.Text;
@@ -40,12 +42,12 @@ void AddEntriesOf(TGaebItem& Item, std::vector<TBidderEntry>& Out)
     });
 }
 
-void AddEntries(std::vector<std::unique_ptr<TGaebItem>>& Items, std::vector<TBidderEntry>& Out)
+void AddEntries(const std::vector<std::unique_ptr<TGaebItem>>& Items, bool PositionsOnly, std::vector<TBidderEntry>& Out)
 {
-    for (auto& item : Items) {
-        if (item->Kind != gkBereich)
+    for (const auto& item : Items) {
+        if (item->Kind == gkPosition || (item->Kind != gkBereich && !PositionsOnly))
             AddEntriesOf(*item, Out);
-        AddEntries(item->Children, Out);
+        AddEntries(item->Children, PositionsOnly, Out);
     }
 }
 
@@ -59,11 +61,31 @@ std::vector<TBidderEntry> BidderEntriesOf(TGaebItem& Item)
     return out;
 }
 
-std::vector<TBidderEntry> CollectBidderEntries(TGaebDoc& Doc)
+std::vector<TBidderEntry> CollectBidderEntries(const TGaebDoc& Doc)
 {
     std::vector<TBidderEntry> out;
-    AddEntries(Doc.Items, out);
+    AddEntries(Doc.Items, false, out);
     return out;
+}
+
+std::vector<TBidderEntry> PositionBidderEntries(const TGaebDoc& Doc)
+{
+    std::vector<TBidderEntry> out;
+    AddEntries(Doc.Items, true, out);
+    return out;
+}
+
+std::u16string EntryRowText(const TBidderEntry& Entry)
+{
+    return Entry.Caption.empty() ? std::u16string(u"Bieterangabe") : u"Bieterangabe: " + Entry.Caption;
+}
+
+std::u16string BidderEntryFieldName(std::u16string_view OZ, int Nr)
+{
+    std::u16string name = u"Angabe_";
+    for (char16_t c : Trim(OZ))
+        name += (c == u'.' || c == u' ') ? u'_' : c;
+    return name + u"_" + IntText(Nr);
 }
 
 std::u16string OpenEntriesReport(const std::vector<TBidderEntry>& Entries, std::size_t Listed)
