@@ -1,5 +1,6 @@
 #include "prices/PriceReaders.h"
 
+#include "model/BidderEntries.h"
 #include "model/NumberFormat.h"
 #include "prices/LvDiff.h"
 #include "read/GaebCodepage.h"
@@ -18,6 +19,41 @@ constexpr std::size_t kListedGone = 10;
 bool NeedsReview(const TDiffField& F)
 {
     return F.Name == u"Kurztext" || F.Name == u"ME" || F.Name == u"Art";
+}
+
+// The bidder's entries an earlier bid filled, offered where the tender's
+// position asks for the same entry (same number, same caption).
+void OfferEntries(const TGaebDoc& Tender, const TGaebDoc& Source, TPriceTable& Table)
+{
+    std::map<std::pair<std::u16string, int>, std::u16string> asked;
+    for (const TBidderEntry& e : PositionBidderEntries(Tender))
+        asked.emplace(std::pair(Trim(e.Item->OZ), e.Nr), e.Caption);
+    std::size_t unmatched = 0;
+    int n = 0;
+    for (const TBidderEntry& e : PositionBidderEntries(Source)) {
+        ++n;
+        if (e.Open)
+            continue;
+        const std::u16string oz = Trim(e.Item->OZ);
+        auto found = asked.find({oz, e.Nr});
+        if (found == asked.end() || found->second != e.Caption) {
+            ++unmatched;
+            continue;
+        }
+        TEntryOffer o;
+        o.Order = 1'000'000 + n;
+        o.OZ = oz;
+        o.OZWhere = "Position " + U16ToUtf8(oz) + " der Quelle";
+        o.Nr = e.Nr;
+        o.Value = e.Value;
+        o.Where = "Bieterangabe " + std::to_string(e.Nr) + " der Position " + U16ToUtf8(oz) + " der Quelle";
+        o.RowName = o.Where;
+        Table.EntryValues.push_back(std::move(o));
+    }
+    if (unmatched > 0)
+        Table.Notes.push_back(CountText(static_cast<long long>(unmatched)) +
+                              (unmatched == 1 ? u" Bieterangabe der Quelle passt zu keiner Angabe im LV und wurde nicht übernommen."
+                                              : u" Bieterangaben der Quelle passen zu keiner Angabe im LV und wurden nicht übernommen."));
 }
 
 } // namespace
@@ -81,6 +117,7 @@ TPriceTable GaebPricesOf(const TGaebDoc& Tender, const TGaebDoc& Source)
             note += u" \u2026";
         table.Notes.push_back(std::move(note));
     }
+    OfferEntries(Tender, Source, table);
     return table;
 }
 

@@ -1,5 +1,6 @@
 #include "prices/PriceReaders.h"
 
+#include "model/BidderEntries.h"
 #include "model/GaebError.h"
 #include "prices/PdfFormFields.h"
 #include "read/GaebCodepage.h"
@@ -50,7 +51,11 @@ TPriceTable ReadPdfFormPrices(const TGaebDoc& Tender, std::string_view Bytes)
     const std::vector<TGaebItem*> positions = PricePositions(Tender);
     std::size_t nPos = 0, nRanges = 0;
     CountItems(Tender.Items, nPos, nRanges);
-    const std::size_t maxFields = 2 * nPos + 2 * nRanges + kSpareFields;
+    // The entry fields of the form: named by OZ and number, each found again here.
+    std::map<std::u16string, std::pair<std::u16string, int>> entryFields;
+    for (const TBidderEntry& e : PositionBidderEntries(Tender))
+        entryFields[BidderEntryFieldName(e.Item->OZ, e.Nr)] = {Trim(e.Item->OZ), e.Nr};
+    const std::size_t maxFields = 2 * nPos + 2 * nRanges + entryFields.size() + kSpareFields;
 
     struct TField {
         std::u16string Tooltip;
@@ -67,8 +72,35 @@ TPriceTable ReadPdfFormPrices(const TGaebDoc& Tender, std::string_view Bytes)
     if (count > maxFields)
         Refuse("es hat " + std::to_string(count) + " Felder, ein Formular dieses LV höchstens " +
                std::to_string(maxFields) + ". Es gehört nicht zu diesem LV.");
+    TPriceTable table;
+    table.Kind = psPdfForm;
+    table.BlankClears = false;
     for (const TPdfFormField& f : all) {
-        const std::size_t n = EPNumber(Utf8ToU16(f.Name));
+        const std::u16string name = Utf8ToU16(f.Name);
+        if (name.starts_with(u"Angabe_")) {
+            TEntryOffer o;
+            o.Order = static_cast<int>(nPos + 1 + table.EntryValues.size());
+            o.Where = "Feld " + f.Name;
+            o.RowName = o.Where;
+            o.OZWhere = o.Where;
+            auto found = entryFields.find(name);
+            if (found == entryFields.end()) {
+                table.Faults.push_back({o.Order, o.Where, "Diese Bieterangabe gibt es im LV nicht (Formular einer anderen Fassung?)."});
+                continue;
+            }
+            o.OZ = found->second.first;
+            o.Nr = found->second.second;
+            if (f.IsNumber) {
+                char buf[64];
+                auto r = std::to_chars(buf, buf + sizeof buf, f.Number);
+                o.Value = Utf8ToU16(std::string(buf, r.ptr));
+            } else {
+                o.Value = Trim(Utf8ToU16(f.Text));
+            }
+            table.EntryValues.push_back(std::move(o));
+            continue;
+        }
+        const std::size_t n = EPNumber(name);
         if (n == 0)
             continue;
         if (fields.contains(n))
@@ -95,9 +127,6 @@ TPriceTable ReadPdfFormPrices(const TGaebDoc& Tender, std::string_view Bytes)
         Refuse("die OZ der Preisfelder passen nicht zu diesem LV (" + std::to_string(mismatched) + " von " +
                std::to_string(nPos) + "):" + mismatches);
 
-    TPriceTable table;
-    table.Kind = psPdfForm;
-    table.BlankClears = false;
     for (const auto& [n, f] : fields) {
         TPriceEntry e;
         e.Order = static_cast<int>(n);

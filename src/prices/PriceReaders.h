@@ -43,11 +43,14 @@ TPriceTable ReadXlsxPrices(std::string_view Bytes);
 // Another GAEB file: the prices of its positions matched by OZ. Where the
 // tender's position differs (short text, unit, kind), the price is marked for
 // review with the old and the new text. Positions without a price offer none.
+// Bidder's entries it filled are offered where the tender's position asks for
+// the same entry (number and caption).
 TPriceTable ReadGaebPrices(const TGaebDoc& Tender, const std::string& FileName);
 TPriceTable GaebPricesOf(const TGaebDoc& Tender, const TGaebDoc& Source);
 
 // The report's bid form, filled in: the values of its fields EP_1 … EP_n,
 // each checked to stand for the tender's n-th position (count and OZ, which
-// the form carries as each field's tooltip).
+// the form carries as each field's tooltip), and of its entry fields
+// Angabe_<OZ>_<n> for the bidder's entries in the texts.
 TPriceTable ReadPdfFormPrices(const TGaebDoc& Tender, std::string_view Bytes);
 

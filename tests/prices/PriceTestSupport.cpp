@@ -81,12 +81,17 @@ std::string MakeWorkbook(const std::string& Rows, const std::string& SharedStrin
 
 std::string FilledForm(const TGaebDoc& Doc, const std::map<int, std::string>& Values)
 {
-    TReport report(Doc, u"LV.X83", true, TestStamp);
-    report.Layout();
     std::map<std::string, std::string> values;
     for (const auto& [n, text] : Values)
         values["EP_" + std::to_string(n)] = text;
-    return SetPdfFieldValues(report.Pdf->SaveToBytes(), values);
+    return FilledFormFields(Doc, values);
+}
+
+std::string FilledFormFields(const TGaebDoc& Doc, const std::map<std::string, std::string>& Values)
+{
+    TReport report(Doc, u"LV.X83", true, TestStamp);
+    report.Layout();
+    return SetPdfFieldValues(report.Pdf->SaveToBytes(), Values);
 }
 
 std::string WriteTemp(const std::string& Dir, const std::string& Name, const std::string& Bytes)

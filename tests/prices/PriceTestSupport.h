@@ -27,5 +27,7 @@ std::string MakeWorkbook(const std::string& Rows, const std::string& SharedStrin
 // The report's form of Doc (unpriced) with each EP_n field's value set to
 // Values[n] (text as typed), saved as a viewer saves it.
 std::string FilledForm(const TGaebDoc& Doc, const std::map<int, std::string>& Values);
+// The same with fields named as they are ("EP_1", "Angabe_01_0010_2").
+std::string FilledFormFields(const TGaebDoc& Doc, const std::map<std::string, std::string>& Values);
 
 std::string WriteTemp(const std::string& Dir, const std::string& Name, const std::string& Bytes);
