@@ -21,6 +21,7 @@
 #include "write/PriceCsv.h"
 
 #include <filesystem>
+#include <map>
 
 namespace {
 
@@ -503,13 +504,20 @@ void TEditorCore::ApplyPriceFile(const std::string& Path, std::u16string_view St
     }
     std::vector<TPriceFields> before;
     CollectPrices(Doc->Items, before);
+    // Items whose bidder's entries change are taken whole, with their long text.
+    std::map<TGaebItem*, TItemEditState> textBefore;
+    for (const TPricePlan::TEntryChange& c : plan.EntryChanges)
+        if (!textBefore.contains(c.Item))
+            textBefore.emplace(c.Item, TItemEditState::Of(*c.Item, true));
     const TPriceResult result = ApplyPricePlan(*Doc, plan, take);
     TUndoStep step;
     step.Kind = TUndoStep::usEdit;
     step.Name = std::u16string(StepName);
+    for (auto& [item, old] : textBefore)
+        step.Changes.push_back({item, std::move(old), TItemEditState::Of(*item, true)});
     for (const TPriceFields& b : before) {
         TGaebItem& item = *b.Item;
-        if (item.EP == b.EP && item.HasEP == b.HasEP && item.HasGP == b.HasGP)
+        if (textBefore.contains(&item) || (item.EP == b.EP && item.HasEP == b.HasEP && item.HasGP == b.HasGP))
             continue;
         TItemEditState after = TItemEditState::Of(item);
         TItemEditState old = after;
@@ -520,6 +528,11 @@ void TEditorCore::ApplyPriceFile(const std::string& Path, std::u16string_view St
     }
     if (!step.Changes.empty()) {
         FUndo.Push(std::move(step));
+        if (!textBefore.empty()) {
+            for (const auto& [item, old] : textBefore)
+                ForgetEntriesOf(item);
+            SyncEntries();
+        }
         SetModified(true);
         RefreshRows();
         ShowDetail(FCurrent);

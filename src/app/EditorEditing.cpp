@@ -422,7 +422,9 @@ void TEditorCore::MemoChange(std::u16string_view AText)
     const std::u16string name = u"Langtext " + StepTarget(*FCurrent);
     TUndoStep* open = FUndo.OpenEditOf(FCurrent, name);
     const TItemEditState before = open ? TItemEditState() : TItemEditState::Of(*FCurrent, true);
-    FCurrent->SetLangtext(PlainTextToParas(AText));
+    TRichText paras = PlainTextToParas(AText);
+    KeepComplements(FCurrent->Langtext, paras);
+    FCurrent->SetLangtext(std::move(paras));
     ForgetEntriesOf(FCurrent);
     SyncEntries();
     if (open) {

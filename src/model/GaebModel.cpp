@@ -134,6 +134,54 @@ void SetComplementValue(TRun& Run, std::u16string_view Value)
     Run.Text = ComplementText(c);
 }
 
+void KeepComplements(const TRichText& Old, TRichText& New)
+{
+    struct TFound {
+        std::size_t Para, Offset;
+        const TRun* Run;
+    };
+    std::vector<TFound> found;
+    std::size_t para = 0, offset = 0;
+    std::vector<std::u16string> plain(New.size());
+    for (std::size_t p = 0; p < New.size(); ++p)
+        plain[p] = New[p].PlainText();
+    for (const TRichPara& op : Old) {
+        for (const TRun& run : op.Runs) {
+            if (!run.Compl || run.Text.empty())
+                continue;
+            // Searched from where the one before was found; one the user has
+            // removed or typed into is not found and stays plain text.
+            for (std::size_t p = para, from = offset; p < New.size(); ++p, from = 0) {
+                if (New[p].IsImage())
+                    continue;
+                const std::size_t at = plain[p].find(run.Text, from);
+                if (at == std::u16string::npos)
+                    continue;
+                found.push_back({p, at, &run});
+                para = p;
+                offset = at + run.Text.size();
+                break;
+            }
+        }
+    }
+    for (std::size_t i = 0; i < found.size();) {
+        // Every complement of one paragraph: the paragraph is built anew around them.
+        const std::size_t p = found[i].Para;
+        const TRunStyle style = New[p].Runs.empty() ? TRunStyle{} : New[p].Runs.front().Style;
+        std::vector<TRun> runs;
+        std::size_t pos = 0;
+        for (; i < found.size() && found[i].Para == p; ++i) {
+            if (found[i].Offset > pos)
+                runs.push_back(TRun{plain[p].substr(pos, found[i].Offset - pos), style});
+            runs.push_back(*found[i].Run);
+            pos = found[i].Offset + found[i].Run->Text.size();
+        }
+        if (pos < plain[p].size())
+            runs.push_back(TRun{plain[p].substr(pos), style});
+        New[p].Runs = std::move(runs);
+    }
+}
+
 std::vector<TComplementAt> FindComplements(const TRichText& Paras)
 {
     std::vector<TComplementAt> at;

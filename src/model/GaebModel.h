@@ -186,6 +186,10 @@ struct TComplementAt {
     std::size_t Run = 0;
 };
 std::vector<TComplementAt> FindComplements(const TRichText& Paras);
+// New is Old as plain text, edited: each complement of Old whose text New
+// still holds, searched in order, becomes a complement there again. One the
+// user removed or typed into stays plain text.
+void KeepComplements(const TRichText& Old, TRichText& New);
 
 // Receives the paragraphs of a text one by one.
 using TParaSink = std::function<void(TRichPara&& Para)>;

@@ -3,6 +3,7 @@
 
 #include "EditorFixture.h"
 #include "app/BidderEntryList.h"
+#include "read/GaebCodepage.h"
 
 namespace {
 
@@ -58,4 +59,25 @@ TEST_F(EditorEntries, TheSameValueAgainIsNoStep)
     list.Commit(0, u"");
     EXPECT_FALSE(Editor.View().CanUndo);
     EXPECT_FALSE(Editor.Modified());
+}
+
+TEST_F(EditorEntries, EditingTheLongTextKeepsTheComplementsItStillHolds)
+{
+    Editor.ToggleEditMode();
+    Editor.GridSelectCell(1, RowOfOZ(u"01.0010"));
+    const std::u16string memo = Editor.View().memoLang;
+    ASSERT_NE(memo.find(u"\nTyp: ..."), std::u16string::npos) << U16ToUtf8(memo);
+    // Typed before the entries: all three stay entries, the owner's value too.
+    Editor.MemoChange(u"Neu: " + memo);
+    TBidderEntryList list(Editor);
+    EXPECT_EQ(list.Status(), u"3 von 3 Angaben offen");
+    EXPECT_EQ(FindComplements(ItemOfOZ(u"01.0010")->Langtext).size(), 3u);
+    // The entry "Typ:" removed from the text is gone, the others stay.
+    std::u16string cut = Editor.View().memoLang;
+    cut.erase(cut.find(u"\nTyp: ..."));
+    Editor.MemoChange(cut);
+    EXPECT_EQ(list.Status(), u"2 von 2 Angaben offen");
+    EXPECT_EQ(list.Commit(0, u"Muster X-100"), 1);
+    EXPECT_TRUE(ItemOfOZ(u"01.0010")->Langtext[0].PlainText().starts_with(u"Neu: Innentür liefern"));
+    EXPECT_NE(ParasToPlain(ItemOfOZ(u"01.0010")->Langtext).find(u"Angeb. Produkt: 'Muster X-100'"), std::u16string::npos);
 }
