@@ -5,6 +5,8 @@
 #include "app/BidderEntryList.h"
 #include "read/GaebCodepage.h"
 
+#include <fstream>
+
 namespace {
 
 class EditorEntries : public EditorFixture {
@@ -80,4 +82,25 @@ TEST_F(EditorEntries, EditingTheLongTextKeepsTheComplementsItStillHolds)
     EXPECT_EQ(list.Commit(0, u"Muster X-100"), 1);
     EXPECT_TRUE(ItemOfOZ(u"01.0010")->Langtext[0].PlainText().starts_with(u"Neu: Innentür liefern"));
     EXPECT_NE(ParasToPlain(ItemOfOZ(u"01.0010")->Langtext).find(u"Angeb. Produkt: 'Muster X-100'"), std::u16string::npos);
+}
+
+TEST_F(EditorEntries, ATemplateFillsPricesAndEntriesAsOneUndoStep)
+{
+    const std::string csv = Dir + "/Preise.csv";
+    std::ofstream(csv, std::ios::binary) << "OZ;EP;Angabe-Nr;Angabe\n01.0010;250;;\n01.0010;;2;Typ 4\n"
+                                            "01.0020;;1;Hoppe\n";
+    Host.AnswerFile(csv);
+    Editor.CmdImportPrices();
+    EXPECT_EQ(Host.Messages.back().Text, U("1 Einheitspreis neu gesetzt, 0 geändert, 0 gelöscht.\r\n"
+                                           "1 Position hat noch keinen Einheitspreis.\r\n"
+                                           "Bieterangaben im Text: 2 eingetragen, 0 geändert, 0 gelöscht.\r\n"
+                                           "1 Bieterangabe im Text ist noch offen."));
+    EXPECT_EQ(Editor.View().lblBrutto, U("Brutto: 1.190,00 €   (1 ohne EP)   (1 Angabe offen)"));
+    TBidderEntryList list(Editor);
+    EXPECT_EQ(list.Cell(2, TBidderEntryList::ecValue), u"Hoppe");
+    Editor.CmdUndo();
+    EXPECT_EQ(list.Status(), u"3 von 3 Angaben offen");
+    EXPECT_FALSE(Editor.Document()->HasPrices());
+    EXPECT_FALSE(Editor.Modified());
+    EXPECT_FALSE(ItemOfOZ(u"01.0010")->ComplementsEdited);
 }
