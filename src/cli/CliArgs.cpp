@@ -46,11 +46,16 @@ const char* const kSourceRules =
     "            Formular eines anderen LV oder einer anderen Fassung wird abgelehnt\n"
     "In einer CSV-Tabelle oder Arbeitsmappe löscht ein leeres EP den Preis; ein Formular oder eine\n"
     "GAEB-Datei ohne Preis einer Position lässt deren Preis stehen. Gibt es einen Fehler, wird\n"
-    "kein Preis übernommen.\n";
+    "kein Preis übernommen.\n"
+    "Bieterangaben im Text (\"angebotenes Fabrikat: …\") trägt jede Quelle mit ein: Tabelle und\n"
+    "Arbeitsmappe in ihren Zeilen mit Angabe-Nr und Angabe, das Formular aus seinen Feldern\n"
+    "Angabe_…, ein früheres Angebot, wo das LV dieselbe Angabe verlangt.\n";
 
 const char* const kCsvRules =
     "Preistabelle (CSV): UTF-8, Felder durch \";\" getrennt (auch TAB oder \",\", wie in der\n"
-    "Kopfzeile), die Kopfzeile nennt die Spalten OZ und EP; weitere Spalten werden nicht gelesen.\n"
+    "Kopfzeile), die Kopfzeile nennt die Spalten OZ und EP; weitere Spalten werden nicht gelesen,\n"
+    "außer Angabe-Nr und Angabe: eine Zeile mit Angabe-Nr füllt die Bieterangabe dieser Nummer im\n"
+    "Text der Position (ein leeres Feld macht sie wieder offen) und trägt kein EP.\n"
     "Die Spalte OZ muss als Text eingelesen werden, sonst macht die Tabellenkalkulation aus\n"
     "1.010 die Zahl 1010. Ein leeres EP löscht den Preis der Position; Positionen, die in der\n"
     "Tabelle fehlen, behalten ihren Preis. Preise deutsch (1.234,50 1234,50 1234 12,5 €) oder mit\n"
@@ -94,7 +99,9 @@ const std::vector<TCommandSpec>& Commands()
          "beginnen mit einem Apostroph; beim Einlesen wird er wieder entfernt.\n"
          "Endet AUS auf .xlsx, entsteht eine Excel-Arbeitsmappe: oben Name und Phase des LV, dann\n"
          "OZ (als Text), Kurztext, Menge, ME, EP und GP (Formel =RUNDEN(Menge*EP;2)), Bereichs-\n"
-         "summen und die Gesamtsumme netto; das Blatt ist bis auf die Spalte EP geschützt.\n",
+         "summen und die Gesamtsumme netto; das Blatt ist bis auf die Spalte EP geschützt.\n"
+         "Verlangen Positionen Bieterangaben im Text, folgen die Spalten Angabe-Nr und Angabe und\n"
+         "unter jeder solchen Position eine Zeile je Angabe, in der sie eingetragen wird.\n",
          "brisolt prices Rohbau.P83 Preise.xlsx"},
         {"bid", "Schreibt das Angebot (DA 84)", {"EIN", "AUS"},
          {"Ausschreibung (DA 83)", "Angebotsdatei: .P84 oder .D84 (GAEB 2000), .X84 (GAEB DA XML)"},

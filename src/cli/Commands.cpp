@@ -314,9 +314,13 @@ void CmdPrices(TJob& Job, const TCliRequest& R)
     Writing("Die Preisvorlage konnte nicht geschrieben werden:",
         [&] { WriteOutput(out, xlsx ? PriceXlsxTemplate(*doc, Now()) : PriceCsvTemplate(*doc)); });
     const TDocStats stats = CountItems(*doc);
+    const std::size_t entries = PositionBidderEntries(*doc).size();
     Summary(Job, out, "Die Preisvorlage wurde erstellt: " + Shown(out) + " (" + std::to_string(stats.Positionen) +
                           " Positionen, " + std::to_string(stats.Positionen - stats.PositionenOhneEP) +
-                          " mit Einheitspreis)");
+                          " mit Einheitspreis" +
+                          (entries == 0 ? std::string()
+                                        : ", " + std::to_string(entries) + (entries == 1 ? " Bieterangabe" : " Bieterangaben")) +
+                          ")");
 }
 
 void CmdFill(TJob& Job, const TCliRequest& R)
