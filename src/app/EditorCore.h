@@ -179,6 +179,10 @@ public:
     bool SetBidderEntry(int Index, std::u16string_view Value);
     // The first open entry after From, wrapping around; -1 when none is open.
     int NextOpenEntry(int From) const;
+    // The user clicked the entry at At of the shown long text: asks for its
+    // value (the current one proposed) and fills it. False when At holds no
+    // entry of the current item or the user cancels.
+    bool EditEntryAt(TComplementAt At);
 
     // --- File commands ---
     bool ConfirmDiscard();

@@ -74,3 +74,22 @@ bool TEditorCore::SetBidderEntry(int Index, std::u16string_view Value)
     UpdateUndoView();
     return true;
 }
+
+bool TEditorCore::EditEntryAt(TComplementAt At)
+{
+    if (!FCurrent)
+        return false;
+    for (std::size_t i = 0; i < FEntries.size(); ++i) {
+        const TBidderEntry& e = FEntries[i];
+        if (e.Item != FCurrent || e.At.Para != At.Para || e.At.Run != At.Run)
+            continue;
+        TTextRequest q;
+        q.Title = u"Bieterangabe";
+        q.Prompt = (FCurrent->OZ.empty() ? std::u16string(u"Hinweistext") : u"OZ " + Trim(FCurrent->OZ)) + u"\r\n" +
+                   (e.Caption.empty() ? std::u16string(u"Angabe") : e.Caption);
+        q.Text = e.Value;
+        const std::optional<std::u16string> value = Host.AskText(q);
+        return value && SetBidderEntry(static_cast<int>(i), Trim(*value));
+    }
+    return false;
+}

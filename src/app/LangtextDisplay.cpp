@@ -192,6 +192,23 @@ TShownSize PictureShownSize(const TDisplayPicture& Picture, int Width)
     return {std::max(1, static_cast<int>(std::lround(w))), std::max(1, static_cast<int>(std::lround(h)))};
 }
 
+TDisplayField DisplayFieldOf(const TRun& Run)
+{
+    TDisplayField f;
+    if (!Run.Compl || Run.Compl->Kind != ckBidder)
+        return f;
+    const TTextComplement& c = *Run.Compl;
+    TComplementLine line = ComplementLine(c);
+    f.IsEntry = true;
+    f.Open = c.IsOpen();
+    f.Caption = std::move(line.Caption);
+    f.Body = std::move(line.Body);
+    f.Tail = std::move(line.Tail);
+    f.Tooltip = f.Open ? u"Bieterangabe, noch offen – Klick trägt sie ein"
+                       : u"Bieterangabe – Klick ändert sie";
+    return f;
+}
+
 int PictureBlockForKey(const TLangtextDisplay& Display, int Index)
 {
     const int n = static_cast<int>(Display.Blocks.size());

@@ -91,6 +91,16 @@ int PictureBlockForKey(const TLangtextDisplay& Display, int Index);
 // The title of the window that shows a picture at full size.
 std::u16string PictureWindowTitle(const TDisplayPicture& Picture);
 
+// A bidder's entry in a text paragraph: its caption and tail shown as text,
+// its value as a field the user clicks to fill, marked while it is open.
+struct TDisplayField {
+    bool IsEntry = false; // a bidder's entry; owner complements are plain text
+    bool Open = false;
+    std::u16string Caption, Body, Tail; // Body: the value, or the gap "……" while open
+    std::u16string Tooltip;
+};
+TDisplayField DisplayFieldOf(const TRun& Run);
+
 // The read-only view shows the long text unless the long text is being
 // edited, which the plain-text memo does.
 bool ShowsRichLangtext(const TEditorView& View);

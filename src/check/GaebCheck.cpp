@@ -2,6 +2,7 @@
 
 #include "check/BidCompare.h"
 #include "check/XsdCheck.h"
+#include "model/BidderEntries.h"
 #include "model/FileSystem.h"
 #include "model/GaebError.h"
 #include "model/NumberFormat.h"
@@ -537,6 +538,8 @@ TFindings CheckBidExport(const TGaebDoc& Doc, bool Xml, const TCheckOptions& Opt
     own.Target = Xml ? gfXml : gfP2000;
     own.Tender = nullptr;
     TFindings out = CheckDocument(Doc, own);
+    if (const std::u16string lost = Xml ? std::u16string() : EntriesLostInTextlessBid(CollectBidderEntries(Doc)); !lost.empty())
+        out.push_back({TSeverity::Fehler, TCheckArea::Inhalt, {}, 0, lost});
     const char* ext = Xml ? ".X84" : ".P84";
     const TBytes bytes = GaebFileBytes(Doc, std::string("Angebot") + ext, wmAngebot, Stamp);
     TScratchFile file(bytes, ext);

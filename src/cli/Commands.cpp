@@ -290,8 +290,12 @@ void CmdBid(TJob& Job, const TCliRequest& R)
     WarnIfGaeb90Name(Job, *doc, out);
     ReportUnpriced(Job, *doc);
     // Open entries are the bidder's to judge, as unpriced positions are: named, not refused.
-    if (const std::u16string open = OpenEntriesReport(CollectBidderEntries(*doc), kListedUnpriced); !open.empty())
+    const std::vector<TBidderEntry> entries = CollectBidderEntries(*doc);
+    if (const std::u16string open = OpenEntriesReport(entries, kListedUnpriced); !open.empty())
         Job.Warn(U16ToUtf8(open));
+    if (!IsXmlFileName(out))
+        if (const std::u16string lost = EntriesLostInTextlessBid(entries); !lost.empty())
+            Job.Warn(U16ToUtf8(lost));
     Job.Progress.Step("Schreiben: " + SafeUtf8(Shown(out)));
     std::vector<std::u16string> losses;
     Writing("Die Angebotsdatei konnte nicht geschrieben werden:",

@@ -521,6 +521,7 @@ QWidget* TFrmEditor::BuildMainArea()
     detailColumn->addSpacing(4);
     langView = new TLangtextView;
     langView->SetSource([this] { return FCore->Current() ? &FCore->Current()->Langtext.Paras() : nullptr; });
+    langView->SetEntryClick([this](TComplementAt At) { Forward([this, At] { FCore->EditEntryAt(At); }); });
     detailColumn->addWidget(langView, 1);
     detailColumn->addWidget(memoLang, 1);
     detailColumn->addWidget(lblLangHint);

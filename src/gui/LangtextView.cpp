@@ -28,6 +28,8 @@ const QString kPictureScheme = QStringLiteral("brisolt-bild");
 const QColor kLink(0x2A, 0x6E, 0xBB);
 const QColor kFrame(0xB0, 0xB0, 0xB0);
 const QColor kPlaceholderText(0x6B, 0x6B, 0x6B);
+const QColor kEntryBackground(0xFF, 0xF2, 0xCC); // as the input cells of the price template
+const QColor kOpenEntryText(0xA0, 0x40, 0x00);
 
 QTextCharFormat RunFormat(TRunStyle Style)
 {
@@ -42,6 +44,35 @@ void InsertRuns(QTextCursor& Cursor, const std::vector<TRun>& Runs)
 {
     for (const TRun& run : Runs)
         Cursor.insertText(QStr(run.Text), RunFormat(run.Style));
+}
+
+// The runs of paragraph Para; a bidder's entry becomes a field that links to "angabe:Para:Run".
+void InsertParaRuns(QTextCursor& Cursor, const std::vector<TRun>& Runs, std::size_t Para)
+{
+    for (std::size_t r = 0; r < Runs.size(); ++r) {
+        const TRun& run = Runs[r];
+        const TDisplayField field = DisplayFieldOf(run);
+        if (!field.IsEntry) {
+            Cursor.insertText(QStr(run.Text), RunFormat(run.Style));
+            continue;
+        }
+        const QTextCharFormat plain = RunFormat(run.Style);
+        if (!field.Caption.empty())
+            Cursor.insertText(QStr(field.Caption), plain);
+        QTextCharFormat f = plain;
+        f.setBackground(kEntryBackground);
+        f.setToolTip(QStr(field.Tooltip));
+        f.setAnchor(true);
+        f.setAnchorHref(QStringLiteral("angabe:%1:%2").arg(Para).arg(r));
+        if (field.Open) {
+            f.setForeground(kOpenEntryText);
+            f.setFontWeight(QFont::Bold);
+        }
+        // Blanks around the value widen the field a little, so a short one is easy to hit.
+        Cursor.insertText(QStringLiteral("\u2009") + QStr(field.Body) + QStringLiteral("\u2009"), f);
+        if (!field.Tail.empty())
+            Cursor.insertText(QStr(field.Tail), plain);
+    }
 }
 
 QByteArray Bytes(const TRichImage& Image)
@@ -146,7 +177,7 @@ void TLangtextView::Build()
         const int index = static_cast<int>(k);
         switch (b.Kind) {
         case TDisplayBlockKind::Text:
-            InsertRuns(c, b.Runs);
+            InsertParaRuns(c, b.Runs, b.FirstPara);
             break;
         case TDisplayBlockKind::Table: {
             QTextTableFormat tf;
@@ -301,6 +332,8 @@ void TLangtextView::FollowLink(const QString& Href)
         ShowMore();
     else if (Href.startsWith(QLatin1String("bild:")))
         OpenPicture(Href.mid(5).toInt());
+    else if (const QStringList at = Href.split(QLatin1Char(':')); at.size() == 3 && at[0] == QLatin1String("angabe") && FEntryClick)
+        FEntryClick({at[1].toULongLong(), at[2].toULongLong()});
 }
 
 void TLangtextView::mouseReleaseEvent(QMouseEvent* Event)

@@ -5,7 +5,8 @@
 // scaled down to the pane's width, placeholder boxes, and a line that builds
 // more of a long text when clicked. Pictures are decoded only when they are
 // painted, at most at their natural size; a click on a picture, or Enter or
-// Space, opens it at full size in a window of its own.
+// Space, opens it at full size in a window of its own. The bidder's entries
+// stand as fields in the text, open ones marked; a click on one fills it.
 
 #include "app/LangtextDisplay.h"
 
@@ -26,6 +27,9 @@ public:
 
     explicit TLangtextView(QWidget* Parent = nullptr);
     void SetSource(TSource ASource);
+    // Called when the user clicks a bidder's entry of the text, with where it stands.
+    using TEntryClick = std::function<void(TComplementAt)>;
+    void SetEntryClick(TEntryClick AClick) { FEntryClick = std::move(AClick); }
     // Shows the source's paragraphs anew: a text not shown before as far as
     // the first budget, the text shown as far as it was built.
     void Refresh();
@@ -53,6 +57,7 @@ protected:
 
 private:
     TSource FSource;
+    TEntryClick FEntryClick;
     TDisplayBudget FBudget;
     const TRichText* FShownText = nullptr; // compared only, never read: the text last shown
     TLangtextDisplay FDisplay;

@@ -75,6 +75,19 @@ std::vector<TBidderEntry> PositionBidderEntries(const TGaebDoc& Doc)
     return out;
 }
 
+std::u16string EntriesLostInTextlessBid(const std::vector<TBidderEntry>& Entries)
+{
+    long long filled = 0;
+    for (const TBidderEntry& e : Entries)
+        filled += e.Open ? 0 : 1;
+    if (filled == 0)
+        return {};
+    return u"Ein Angebot im Format GAEB 2000 oder GAEB 90 trägt keine Texte: " +
+           (filled == 1 ? std::u16string(u"die ausgefüllte Bieterangabe im Text erreicht")
+                        : u"die " + IntText(filled) + u" ausgefüllten Bieterangaben im Text erreichen") +
+           u" den Auftraggeber damit nicht. Das Angebot als GAEB DA XML (X84) trägt sie.";
+}
+
 std::u16string EntryRowText(const TBidderEntry& Entry)
 {
     return Entry.Caption.empty() ? std::u16string(u"Bieterangabe") : u"Bieterangabe: " + Entry.Caption;

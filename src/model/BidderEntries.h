@@ -26,6 +26,9 @@ std::vector<TBidderEntry> CollectBidderEntries(const TGaebDoc& Doc);
 // The entries of the positions only, the ones a price template and the bid
 // form name by OZ and number.
 std::vector<TBidderEntry> PositionBidderEntries(const TGaebDoc& Doc);
+// A bid in GAEB 2000 or GAEB 90 carries no texts, so none of the entries the
+// bidder filled: the warning that says so, empty when none is filled.
+std::u16string EntriesLostInTextlessBid(const std::vector<TBidderEntry>& Entries);
 // What a template's row of the entry says in its text column:
 // "Bieterangabe: Typ:".
 std::u16string EntryRowText(const TBidderEntry& Entry);

@@ -104,3 +104,25 @@ TEST_F(EditorEntries, ATemplateFillsPricesAndEntriesAsOneUndoStep)
     EXPECT_FALSE(Editor.Modified());
     EXPECT_FALSE(ItemOfOZ(u"01.0010")->ComplementsEdited);
 }
+
+TEST_F(EditorEntries, AClickOnAnEntryInTheLongTextAsksForItsValue)
+{
+    Select(u"01.0010");
+    const std::vector<TComplementAt> at = FindComplements(ItemOfOZ(u"01.0010")->Langtext);
+    ASSERT_EQ(at.size(), 3u);
+    // The owner's value is no entry: nothing is asked.
+    EXPECT_FALSE(Editor.EditEntryAt(at[0]));
+    EXPECT_TRUE(Host.TextRequests.empty());
+    Host.TextAnswers.push_back(u" Typ 4 ");
+    EXPECT_TRUE(Editor.EditEntryAt(at[2]));
+    ASSERT_EQ(Host.TextRequests.size(), 1u);
+    EXPECT_EQ(Host.TextRequests[0].Title, u"Bieterangabe");
+    EXPECT_EQ(Host.TextRequests[0].Prompt, u"OZ 01.0010\r\nTyp:");
+    EXPECT_EQ(Editor.BidderEntries()[1].Value, u"Typ 4");
+    EXPECT_EQ(Editor.View().UndoText, U("Rückgängig: Bieterangabe 01.0010"));
+    // Asked again, the value is proposed; cancelling changes nothing.
+    Host.TextAnswers.push_back(std::nullopt);
+    EXPECT_FALSE(Editor.EditEntryAt(at[2]));
+    EXPECT_EQ(Host.TextRequests[1].Text, u"Typ 4");
+    EXPECT_EQ(Editor.BidderEntries()[1].Value, u"Typ 4");
+}

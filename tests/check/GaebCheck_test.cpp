@@ -293,4 +293,10 @@ TEST(GaebCheck, OpenBidderEntriesAreWarnedAndFilledOnesMatchTheTender)
         EXPECT_NE(f.Severity, TSeverity::Fehler) << Dump(bid);
         EXPECT_EQ(S8(f.Text).find("im Text ist noch offen"), std::string::npos) << Dump(bid);
     }
+    // A bid in GAEB 2000 has no texts: the filled entries would not reach the client.
+    const TFindings p84 = CheckBidExport(*doc, false, {}, TDateTime{2026, 12, 13, 10, 30, 0});
+    EXPECT_TRUE(Has(p84, TSeverity::Fehler, TCheckArea::Inhalt, u"",
+        "Ein Angebot im Format GAEB 2000 oder GAEB 90 trägt keine Texte: die 3 ausgefüllten Bieterangaben im Text "
+        "erreichen den Auftraggeber damit nicht. Das Angebot als GAEB DA XML (X84) trägt sie."))
+        << Dump(p84);
 }
