@@ -38,6 +38,8 @@ struct TFormats {
     lxw_format* SumLabel;
     lxw_format* EntryLabel; // the text of an entry's row
     lxw_format* Entry;      // the value of an entry: text, open for input
+    lxw_format* HeaderEntry;
+    lxw_format* EntryNr;
 };
 
 using TEntriesByItem = std::map<const TGaebItem*, std::vector<TBidderEntry>>;
@@ -151,7 +153,7 @@ private:
         worksheet_write_string(FWs, Row, tcKurztext, label.c_str(), FF.EntryLabel);
         Fit(TextWidth, label);
         worksheet_write_blank(FWs, Row, tcEP, FF.Text); // locked: the price belongs to the position's row
-        worksheet_write_number(FWs, Row, tcEntryNr, E.Nr, nullptr);
+        worksheet_write_number(FWs, Row, tcEntryNr, E.Nr, FF.EntryNr);
         const std::string value = Utf8(E.Value);
         if (value.empty())
             worksheet_write_blank(FWs, Row, tcEntry, FF.Entry);
@@ -229,7 +231,11 @@ void Build(const TGaebDoc& Doc, const std::string& Path, const TDateTime& Create
     TFormats f{fmt(true, nullptr, false), fmt(true, nullptr, false), fmt(true, nullptr, false), fmt(true, nullptr, false),
         fmt(false, nullptr, false), fmt(false, "@", false),
         fmt(true, "@", false), fmt(false, "#,##0.000", false), fmt(false, "#,##0.00#", true), fmt(false, "#,##0.00", false),
-        fmt(true, "#,##0.00", false), fmt(true, nullptr, false), fmt(false, "@", false), fmt(false, "@", true)};
+        fmt(true, "#,##0.00", false), fmt(true, nullptr, false), fmt(false, "@", false), fmt(false, "@", true),
+        fmt(true, nullptr, false), fmt(false, nullptr, false)};
+    format_set_bottom(f.HeaderEntry, LXW_BORDER_THIN);
+    format_set_bg_color(f.HeaderEntry, 0xFFF2CC);
+    format_set_align(f.EntryNr, LXW_ALIGN_CENTER);
     format_set_italic(f.EntryLabel);
     format_set_bg_color(f.Entry, 0xFFF2CC);
     format_set_font_size(f.Title, 13);
@@ -265,7 +271,7 @@ void Build(const TGaebDoc& Doc, const std::string& Path, const TDateTime& Create
     const lxw_col_t columns = entries.empty() ? tcGP + 1 : tcEntry + 1;
     for (lxw_col_t c = 0; c < columns; ++c)
         worksheet_write_string(ws, kHeaderRow, c, header[c],
-            c == tcEP || c == tcEntry ? f.HeaderEP : c == tcMenge || c == tcGP ? f.HeaderNumber : f.Header);
+            c == tcEP ? f.HeaderEP : c == tcEntry ? f.HeaderEntry : c == tcMenge || c == tcGP ? f.HeaderNumber : f.Header);
 
     TSheetBuilder b(ws, f, entries);
     b.Items(Doc.Items);
@@ -279,7 +285,7 @@ void Build(const TGaebDoc& Doc, const std::string& Path, const TDateTime& Create
     worksheet_set_column(ws, tcEP, tcEP, 13, f.EP);
     worksheet_set_column(ws, tcGP, tcGP, 15, nullptr);
     if (!entries.empty()) {
-        worksheet_set_column(ws, tcEntryNr, tcEntryNr, 10, nullptr);
+        worksheet_set_column(ws, tcEntryNr, tcEntryNr, 12, nullptr);
         worksheet_set_column(ws, tcEntry, tcEntry, 40, nullptr);
     }
     worksheet_freeze_panes(ws, kHeaderRow + 1, 0);
