@@ -34,16 +34,6 @@ std::vector<std::string> EntryValues(const TGaebDoc& Doc)
     return out;
 }
 
-std::string Refusal(TGaebDoc& Doc, const TPriceTable& Table)
-{
-    try {
-        PlanPrices(Doc, Table);
-    } catch (const EGaebError& e) {
-        return e.what();
-    }
-    return "";
-}
-
 const std::string kTemplate = "\xEF\xBB\xBFOZ;Kurztext;Menge;ME;EP;Angabe-Nr;Angabe\r\n"
                               "01.0010;Innentür;4,000;St;;;\r\n"
                               "01.0010;Bieterangabe: Angeb. Produkt: ';;;;1;\r\n"
@@ -93,7 +83,7 @@ TEST(PriceEntries, FaultyEntryRowsAreAllNamedAndNothingChanges)
                               "01.0030;;1;X\n"           // no such position
                               "01.0020;;x;X\n"           // no number
                               "01.0020;;;Y\n";           // a value without number
-    EXPECT_EQ(Refusal(*doc, ReadCsvPrices(table)),
+    EXPECT_EQ(PriceRefusal(*doc, ReadCsvPrices(table)),
         "Die Preisdatei enthält Fehler:\n"
         "Zeile 4, Spalte 4 (Angabe): Die Angabe 1 der OZ \"01.0010\" steht schon in Zeile 3.\n"
         "Zeile 5, Spalte 4 (Angabe): Die Position 01.0020 hat nur eine Bieterangabe im Text, nicht die Angabe 2.\n"

@@ -27,16 +27,6 @@ TPriceEntry Entry(int Order, std::u16string OZ, std::optional<double> Number, st
     return e;
 }
 
-std::string Refusal(TGaebDoc& Doc, const TPriceTable& Table)
-{
-    try {
-        PlanPrices(Doc, Table);
-    } catch (const EGaebError& e) {
-        return e.what();
-    }
-    return "";
-}
-
 } // namespace
 
 TEST(PriceSource, KindIsToldByContentNotByName)
@@ -68,7 +58,7 @@ TEST(PriceSource, NumbersStoredAsNumbersFollowTheTypedRules)
     t.Entries = {Entry(2, u"01.01.0010", 5.125), Entry(3, u"01.01.0020", 12.3456), Entry(4, u"01.01.0020A", -1),
         Entry(5, u"01.01.0030", 1e20), Entry(6, u"01.01.0040", std::nullopt, u"5.120"),
         Entry(7, u"02.01.0010", std::nullopt, u"1.234,50")};
-    EXPECT_EQ(Refusal(*doc, t),
+    EXPECT_EQ(PriceRefusal(*doc, t),
         "Die Preisdatei enthält Fehler:\n"
         "Zeile 3 (EP): Der Preis \"12,3456\" hat mehr als drei Nachkommastellen; GAEB-Einheitspreise haben höchstens drei.\n"
         "Zeile 4 (EP): Der Preis \"-1\" ist negativ; ein Einheitspreis ist 0 oder größer.\n"
@@ -94,7 +84,7 @@ TEST(PriceSource, FaultsOfEverySortAreToldTogetherInRowOrder)
     t.Entries = {Entry(2, u"01.01.0010", 1.0), Entry(3, u"01.01.0010", 2.0), Entry(4, u"01", 1.0), number,
         Entry(6, u"", 1.0), Entry(7, u"01", std::nullopt)};
     t.Faults.push_back({1, "Zeile 1", "Kopf"});
-    EXPECT_EQ(Refusal(*doc, t),
+    EXPECT_EQ(PriceRefusal(*doc, t),
         "Die Preisdatei enthält Fehler:\n"
         "Zeile 1: Kopf\n"
         "Zeile 3 (OZ): Die OZ \"01.01.0010\" steht schon in Zeile 2.\n"

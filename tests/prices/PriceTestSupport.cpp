@@ -1,6 +1,7 @@
 #include "prices/PriceTestSupport.h"
 
 #include "model/FileSystem.h"
+#include "model/GaebError.h"
 #include "pdf/GaebPdf.h"
 #include "support/TestSupport.h"
 #include "write/GaebWriter.h"
@@ -92,6 +93,16 @@ std::string FilledFormFields(const TGaebDoc& Doc, const std::map<std::string, st
     TReport report(Doc, u"LV.X83", true, TestStamp);
     report.Layout();
     return SetPdfFieldValues(report.Pdf->SaveToBytes(), Values);
+}
+
+std::string PriceRefusal(TGaebDoc& Doc, const TPriceTable& Table)
+{
+    try {
+        PlanPrices(Doc, Table);
+    } catch (const EGaebError& e) {
+        return e.what();
+    }
+    return "";
 }
 
 std::string WriteTemp(const std::string& Dir, const std::string& Name, const std::string& Bytes)

@@ -5,6 +5,7 @@
 // bidder types into the editor.
 
 #include "model/GaebModel.h"
+#include "prices/PriceSource.h"
 
 #include <map>
 #include <string>
@@ -17,6 +18,9 @@ const std::map<std::u16string, double>& TypedPrices();
 void TypePrices(TGaebDoc& Doc, const std::map<std::u16string, double>& Prices);
 // The bid (DA 84, GAEB DA XML) of Doc at the writer tests' fixed time.
 std::string BidBytes(const TGaebDoc& Doc);
+
+// What PlanPrices raises for the table, empty when it takes it.
+std::string PriceRefusal(TGaebDoc& Doc, const TPriceTable& Table);
 
 // A ZIP archive of the parts, deflated unless Stored.
 std::string MakeZip(const std::vector<std::pair<std::string, std::string>>& Parts, bool Stored = false);
