@@ -101,7 +101,8 @@ const std::vector<TCommandSpec>& Commands()
          "OZ (als Text), Kurztext, Menge, ME, EP und GP (Formel =RUNDEN(Menge*EP;2)), Bereichs-\n"
          "summen und die Gesamtsumme netto; das Blatt ist bis auf die Spalte EP geschützt.\n"
          "Verlangen Positionen Bieterangaben im Text, folgen die Spalten Angabe-Nr und Angabe und\n"
-         "unter jeder solchen Position eine Zeile je Angabe, in der sie eingetragen wird.\n",
+         "unter jeder solchen Position eine Zeile je Angabe, in der sie eingetragen wird (die Angabe\n"
+         "eines Hinweistexts steht, wo er steht, mit \"Hinweis 3\" für den dritten Hinweistext des LV).\n",
          "brisolt prices Rohbau.P83 Preise.xlsx"},
         {"bid", "Schreibt das Angebot (DA 84)", {"EIN", "AUS"},
          {"Ausschreibung (DA 83)", "Angebotsdatei: .P84 oder .D84 (GAEB 2000), .X84 (GAEB DA XML)"},

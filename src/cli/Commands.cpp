@@ -318,7 +318,7 @@ void CmdPrices(TJob& Job, const TCliRequest& R)
     Writing("Die Preisvorlage konnte nicht geschrieben werden:",
         [&] { WriteOutput(out, xlsx ? PriceXlsxTemplate(*doc, Now()) : PriceCsvTemplate(*doc)); });
     const TDocStats stats = CountItems(*doc);
-    const std::size_t entries = PositionBidderEntries(*doc).size();
+    const std::size_t entries = CollectBidderEntries(*doc).size();
     Summary(Job, out, "Die Preisvorlage wurde erstellt: " + Shown(out) + " (" + std::to_string(stats.Positionen) +
                           " Positionen, " + std::to_string(stats.Positionen - stats.PositionenOhneEP) +
                           " mit Einheitspreis" +

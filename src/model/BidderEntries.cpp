@@ -17,7 +17,7 @@ std::u16string Shortened(std::u16string_view S, bool KeepEnd)
     return Trim(std::u16string_view(t).substr(0, kCaptionChars)) + u"\u2026";
 }
 
-void AddEntriesOf(TGaebItem& Item, std::vector<TBidderEntry>& Out)
+void AddEntriesOf(TGaebItem& Item, const std::u16string& Key, std::vector<TBidderEntry>& Out)
 {
     std::size_t para = 0;
     int nr = 0;
@@ -34,6 +34,7 @@ void AddEntriesOf(TGaebItem& Item, std::vector<TBidderEntry>& Out)
                 e.Open = c.IsOpen();
                 e.Value = e.Open ? std::u16string() : c.Value();
                 e.Nr = ++nr;
+                e.Key = Key;
                 Out.push_back(std::move(e));
             }
             before += run.Text;
@@ -42,12 +43,14 @@ void AddEntriesOf(TGaebItem& Item, std::vector<TBidderEntry>& Out)
     });
 }
 
-void AddEntries(const std::vector<std::unique_ptr<TGaebItem>>& Items, bool PositionsOnly, std::vector<TBidderEntry>& Out)
+void AddEntries(const std::vector<std::unique_ptr<TGaebItem>>& Items, int& Remarks, std::vector<TBidderEntry>& Out)
 {
     for (const auto& item : Items) {
-        if (item->Kind == gkPosition || (item->Kind != gkBereich && !PositionsOnly))
-            AddEntriesOf(*item, Out);
-        AddEntries(item->Children, PositionsOnly, Out);
+        if (item->Kind == gkPosition)
+            AddEntriesOf(*item, Trim(item->OZ), Out);
+        else if (item->Kind == gkHinweis)
+            AddEntriesOf(*item, u"Hinweis " + IntText(++Remarks), Out);
+        AddEntries(item->Children, Remarks, Out);
     }
 }
 
@@ -57,22 +60,21 @@ std::vector<TBidderEntry> BidderEntriesOf(TGaebItem& Item)
 {
     std::vector<TBidderEntry> out;
     if (Item.Kind != gkBereich)
-        AddEntriesOf(Item, out);
+        AddEntriesOf(Item, Item.Kind == gkPosition ? Trim(Item.OZ) : std::u16string(), out);
     return out;
 }
 
 std::vector<TBidderEntry> CollectBidderEntries(const TGaebDoc& Doc)
 {
     std::vector<TBidderEntry> out;
-    AddEntries(Doc.Items, false, out);
+    int remarks = 0;
+    AddEntries(Doc.Items, remarks, out);
     return out;
 }
 
-std::vector<TBidderEntry> PositionBidderEntries(const TGaebDoc& Doc)
+std::u16string EntryOwnerName(std::u16string_view Key)
 {
-    std::vector<TBidderEntry> out;
-    AddEntries(Doc.Items, true, out);
-    return out;
+    return Key.starts_with(u"Hinweis ") ? std::u16string(Key) : u"Position " + std::u16string(Key);
 }
 
 std::u16string EntriesLostInTextlessBid(const std::vector<TBidderEntry>& Entries)
@@ -93,10 +95,10 @@ std::u16string EntryRowText(const TBidderEntry& Entry)
     return Entry.Caption.empty() ? std::u16string(u"Bieterangabe") : u"Bieterangabe: " + Entry.Caption;
 }
 
-std::u16string BidderEntryFieldName(std::u16string_view OZ, int Nr)
+std::u16string BidderEntryFieldName(std::u16string_view Key, int Nr)
 {
     std::u16string name = u"Angabe_";
-    for (char16_t c : Trim(OZ))
+    for (char16_t c : Trim(Key))
         name += (c == u'.' || c == u' ') ? u'_' : c;
     return name + u"_" + IntText(Nr);
 }

@@ -120,6 +120,8 @@ public:
     int SumNo = 0;
     int CarryNo = 0;          // counter for the names of "Übertrag" fields
     std::unordered_map<const TGaebItem*, std::u16string> ItemField; // field holding an item's total
+    // The form's key of each text with bidder's entries (OZ, "Hinweis 3"), set by Layout.
+    std::unordered_map<const TGaebItem*, std::u16string> EntryKeys;
 
     // With KeepJournal set, every drawn line is appended to Journal.
     bool KeepJournal = false;

@@ -1,5 +1,7 @@
 #include "pdf/GaebPdf.h"
 
+#include "model/BidderEntries.h"
+
 namespace {
 
 constexpr float Right = 550;
@@ -64,7 +66,7 @@ void TReport::DrawLine(const TLL& L)
         TPdfField* f = pdf.AddTextField(L.FieldEntry, 300, b - 9.5f, Right - 300, 12.5f);
         f->Background = true;
         f->FontSize = 9;
-        f->Tooltip = u"OZ " + L.FieldOZ + u": " + L.Lbl;
+        f->Tooltip = EntryOwnerName(L.FieldOZ) + u": " + L.Lbl;
         break;
     }
     case lkGap:

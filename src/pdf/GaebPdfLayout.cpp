@@ -1,5 +1,6 @@
 #include "pdf/GaebPdf.h"
 
+#include "model/BidderEntries.h"
 #include "model/NumberFormat.h"
 
 #include <algorithm>
@@ -179,6 +180,9 @@ void TReport::Layout()
     Pdf->Subject = Trim(Doc.PrjBez + u" " + DPText);
     Pdf->Creator = u"Brisolt der Velmarc GmbH";
     Pdf->CreationDate = Stamp;
+    if (FormMode)
+        for (const TBidderEntry& e : CollectBidderEntries(Doc))
+            EntryKeys.emplace(e.Item, e.Key);
     NewPage();
     DrawCover();
     DrawVorbemerkungen();

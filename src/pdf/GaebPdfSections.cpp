@@ -281,6 +281,9 @@ TLines TReport::PositionLines(const TGaebItem& P)
 
 void TReport::AddEntryLines(const TGaebItem& P, const TRichText& Text, TLines& Lines) const
 {
+    auto key = EntryKeys.find(&P);
+    if (key == EntryKeys.end())
+        return;
     // Entries are numbered among all bidder entries of the text, so a field
     // keeps its name when an entry before it has been filled.
     int nr = 0;
@@ -296,8 +299,8 @@ void TReport::AddEntryLines(const TGaebItem& P, const TRichText& Text, TLines& L
                 e.Lbl = run.Compl->Caption.empty() ? Trim(before) : ParasToPlain(run.Compl->Caption);
                 if (e.Lbl.empty())
                     e.Lbl = u"Angabe";
-                e.FieldEntry = BidderEntryFieldName(P.OZ, nr);
-                e.FieldOZ = Trim(P.OZ);
+                e.FieldEntry = BidderEntryFieldName(key->second, nr);
+                e.FieldOZ = key->second;
                 Lines.push_back(std::move(e));
             }
             before += run.Text;
@@ -322,7 +325,10 @@ TLines TReport::RemarkLines(const TGaebItem& H)
     std::u16string noOZ;
     if (!H.Kurztext.empty())
         TextToLines(H.Kurztext, TRunStyle{rsBold}, TextX, TextW, TextSize, lines, noOZ);
-    ParasToLines(*H.Langtext.Peek(), TextX, TextW, TextSize, lines, noOZ);
+    const auto text = H.Langtext.Peek();
+    ParasToLines(*text, TextX, TextW, TextSize, lines, noOZ);
+    if (FormMode)
+        AddEntryLines(H, *text, lines);
     return lines;
 }
 

@@ -26,15 +26,15 @@ bool NeedsReview(const TDiffField& F)
 void OfferEntries(const TGaebDoc& Tender, const TGaebDoc& Source, TPriceTable& Table)
 {
     std::map<std::pair<std::u16string, int>, std::u16string> asked;
-    for (const TBidderEntry& e : PositionBidderEntries(Tender))
-        asked.emplace(std::pair(Trim(e.Item->OZ), e.Nr), e.Caption);
+    for (const TBidderEntry& e : CollectBidderEntries(Tender))
+        asked.emplace(std::pair(e.Key, e.Nr), e.Caption);
     std::size_t unmatched = 0;
     int n = 0;
-    for (const TBidderEntry& e : PositionBidderEntries(Source)) {
+    for (const TBidderEntry& e : CollectBidderEntries(Source)) {
         ++n;
         if (e.Open)
             continue;
-        const std::u16string oz = Trim(e.Item->OZ);
+        const std::u16string oz = e.Key;
         auto found = asked.find({oz, e.Nr});
         if (found == asked.end() || found->second != e.Caption) {
             ++unmatched;
@@ -43,10 +43,10 @@ void OfferEntries(const TGaebDoc& Tender, const TGaebDoc& Source, TPriceTable& T
         TEntryOffer o;
         o.Order = 1'000'000 + n;
         o.OZ = oz;
-        o.OZWhere = "Position " + U16ToUtf8(oz) + " der Quelle";
+        o.OZWhere = U16ToUtf8(EntryOwnerName(oz)) + " der Quelle";
         o.Nr = e.Nr;
         o.Value = e.Value;
-        o.Where = "Bieterangabe " + std::to_string(e.Nr) + " der Position " + U16ToUtf8(oz) + " der Quelle";
+        o.Where = "Bieterangabe " + std::to_string(e.Nr) + " in " + o.OZWhere;
         o.RowName = o.Where;
         Table.EntryValues.push_back(std::move(o));
     }

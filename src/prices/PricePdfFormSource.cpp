@@ -53,8 +53,8 @@ TPriceTable ReadPdfFormPrices(const TGaebDoc& Tender, std::string_view Bytes)
     CountItems(Tender.Items, nPos, nRanges);
     // The entry fields of the form: named by OZ and number, each found again here.
     std::map<std::u16string, std::pair<std::u16string, int>> entryFields;
-    for (const TBidderEntry& e : PositionBidderEntries(Tender))
-        entryFields[BidderEntryFieldName(e.Item->OZ, e.Nr)] = {Trim(e.Item->OZ), e.Nr};
+    for (const TBidderEntry& e : CollectBidderEntries(Tender))
+        entryFields[BidderEntryFieldName(e.Key, e.Nr)] = {e.Key, e.Nr};
     const std::size_t maxFields = 2 * nPos + 2 * nRanges + entryFields.size() + kSpareFields;
 
     struct TField {

@@ -129,7 +129,7 @@ bool CheckStoredPrice(double V, double& Value, std::string& Why)
 }
 
 // The entries the table offers, checked against the entries of the LV's
-// positions; faults join the price faults.
+// positions and remarks; faults join the price faults.
 void PlanEntries(const TGaebDoc& Doc, const TPriceTable& Table, TPricePlan& Plan, std::vector<TPriceFault>& Faults)
 {
     if (Table.EntryValues.empty())
@@ -137,14 +137,14 @@ void PlanEntries(const TGaebDoc& Doc, const TPriceTable& Table, TPricePlan& Plan
     std::map<std::u16string, bool> known;
     for (const TGaebItem* p : PricePositions(Doc))
         known[Trim(p->OZ)] = true;
-    std::map<std::u16string, int> count; // entries of the position with the most of them
+    std::map<std::u16string, int> count; // entries of the text with the most of them
     std::map<std::pair<std::u16string, int>, std::vector<TBidderEntry>> byKey;
     {
         std::map<const TGaebItem*, int> perItem;
-        for (TBidderEntry& e : PositionBidderEntries(Doc)) {
-            const std::u16string oz = Trim(e.Item->OZ);
-            count[oz] = std::max(count[oz], ++perItem[e.Item]);
-            byKey[{oz, e.Nr}].push_back(std::move(e));
+        for (TBidderEntry& e : CollectBidderEntries(Doc)) {
+            known[e.Key] = true;
+            count[e.Key] = std::max(count[e.Key], ++perItem[e.Item]);
+            byKey[{e.Key, e.Nr}].push_back(std::move(e));
         }
     }
     std::map<std::pair<std::u16string, int>, const TEntryOffer*> seen;
@@ -162,8 +162,8 @@ void PlanEntries(const TGaebDoc& Doc, const TPriceTable& Table, TPricePlan& Plan
         if (found == byKey.end()) {
             const int n = count.contains(oz) ? count[oz] : 0;
             Faults.push_back({o.Order, o.Where,
-                n == 0 ? "Die Position " + U16ToUtf8(oz) + " hat keine Bieterangabe im Text."
-                       : "Die Position " + U16ToUtf8(oz) + " hat " + (n == 1 ? std::string("nur eine Bieterangabe")
+                n == 0 ? U16ToUtf8(EntryOwnerName(oz)) + " hat keine Bieterangabe im Text."
+                       : U16ToUtf8(EntryOwnerName(oz)) + " hat " + (n == 1 ? std::string("nur eine Bieterangabe")
                                                                         : "nur " + std::to_string(n) + " Bieterangaben") +
                              " im Text, nicht die Angabe " + std::to_string(o.Nr) + "."});
             continue;

@@ -74,6 +74,8 @@ public:
                 RangeRows(*item);
             else if (item->Kind == gkPosition)
                 PositionRow(*item);
+            else
+                EntryRows(*item);
         }
     }
 
@@ -141,14 +143,23 @@ private:
             worksheet_write_number(FWs, Row, tcGP, P.GP, FF.GP);
         }
         ++Row;
-        if (auto found = FEntries.find(&P); found != FEntries.end())
-            for (const TBidderEntry& e : found->second)
-                EntryRow(oz, e);
+        EntryRows(P);
     }
 
-    void EntryRow(const std::string& OZ, const TBidderEntry& E)
+    // The rows of the entries the item's text asks for, below the position
+    // or where a remark stands.
+    void EntryRows(const TGaebItem& Item)
     {
-        worksheet_write_string(FWs, Row, tcOZ, OZ.c_str(), FF.Text);
+        if (auto found = FEntries.find(&Item); found != FEntries.end())
+            for (const TBidderEntry& e : found->second)
+                EntryRow(e);
+    }
+
+    void EntryRow(const TBidderEntry& E)
+    {
+        const std::string key = Utf8(E.Key);
+        worksheet_write_string(FWs, Row, tcOZ, key.c_str(), FF.Text);
+        Fit(OZWidth, key);
         const std::string label = Utf8(EntryRowText(E));
         worksheet_write_string(FWs, Row, tcKurztext, label.c_str(), FF.EntryLabel);
         Fit(TextWidth, label);
@@ -264,7 +275,7 @@ void Build(const TGaebDoc& Doc, const std::string& Path, const TDateTime& Create
         nullptr);
     // The columns of the bidder's entries only where the LV asks for any.
     TEntriesByItem entries;
-    for (TBidderEntry& e : PositionBidderEntries(Doc))
+    for (TBidderEntry& e : CollectBidderEntries(Doc))
         entries[e.Item].push_back(std::move(e));
     const std::string entryNr = U16ToUtf8(EntryNrColumn), entry = U16ToUtf8(EntryColumn);
     const char* const header[] = {"OZ", "Kurztext", "Menge", "ME", "EP", "GP", entryNr.c_str(), entry.c_str()};

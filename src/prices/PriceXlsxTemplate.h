@@ -8,7 +8,8 @@
 // except the EP column, the header row stays in view, the LV's name and phase
 // stand on top. Where positions ask for bidder's entries in their texts, two
 // columns Angabe-Nr and Angabe follow and each entry has a row below its
-// position, its value cell open for input like the EP. ReadXlsxPrices reads
+// position (a remark's: where the remark stands, named "Hinweis 3"), its
+// value cell open for input like the EP. ReadXlsxPrices reads
 // the filled workbook back.
 
 #include "model/Clock.h"

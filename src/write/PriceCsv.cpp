@@ -64,13 +64,20 @@ std::string CsvField(std::u16string_view Value)
     return out;
 }
 
-void CollectPositions(const std::vector<std::unique_ptr<TGaebItem>>& Items, std::vector<TGaebItem*>& Out)
+// The positions and remarks, in LV order: a remark gets rows for the entries its text asks for.
+void CollectRows(const std::vector<std::unique_ptr<TGaebItem>>& Items, std::vector<TGaebItem*>& Out)
 {
     for (const auto& item : Items) {
-        if (item->Kind == gkPosition)
+        if (item->Kind != gkBereich)
             Out.push_back(item.get());
-        CollectPositions(item->Children, Out);
+        CollectRows(item->Children, Out);
     }
+}
+
+std::string EntryRow(const TBidderEntry& E)
+{
+    return CsvField(E.Key) + ";" + CsvField(EntryRowText(E)) + ";;;;" + std::to_string(E.Nr) + ";" + CsvField(E.Value) +
+           "\r\n";
 }
 
 } // namespace
@@ -118,19 +125,26 @@ std::string NamePriceFile(std::string Message, const std::string& FileName)
 
 std::string PriceCsvTemplate(const TGaebDoc& Doc)
 {
-    std::vector<TGaebItem*> positions;
-    CollectPositions(Doc.Items, positions);
+    std::vector<TGaebItem*> rows;
+    CollectRows(Doc.Items, rows);
     // The columns of the bidder's entries only where the LV asks for any, so
     // that a template of an LV without them keeps its five columns.
     std::map<const TGaebItem*, std::vector<TBidderEntry>> entries;
-    for (TBidderEntry& e : PositionBidderEntries(Doc))
+    for (TBidderEntry& e : CollectBidderEntries(Doc))
         entries[e.Item].push_back(std::move(e));
     const bool withEntries = !entries.empty();
     std::string out = "\xEF\xBB\xBFOZ;Kurztext;Menge;ME;EP";
     if (withEntries)
         out += ";" + U16ToUtf8(EntryNrColumn) + ";" + U16ToUtf8(EntryColumn);
     out += "\r\n";
-    for (const TGaebItem* p : positions) {
+    for (const TGaebItem* p : rows) {
+        auto found = entries.find(p);
+        if (p->Kind == gkHinweis) {
+            if (found != entries.end())
+                for (const TBidderEntry& e : found->second)
+                    out += EntryRow(e);
+            continue;
+        }
         out += CsvField(p->OZ);
         out += ';';
         out += CsvField(p->Kurztext);
@@ -145,12 +159,9 @@ std::string PriceCsvTemplate(const TGaebDoc& Doc)
         if (withEntries)
             out += ";;";
         out += "\r\n";
-        auto found = entries.find(p);
-        if (found == entries.end())
-            continue;
-        for (const TBidderEntry& e : found->second)
-            out += CsvField(p->OZ) + ";" + CsvField(EntryRowText(e)) + ";;;;" + std::to_string(e.Nr) + ";" +
-                   CsvField(e.Value) + "\r\n";
+        if (found != entries.end())
+            for (const TBidderEntry& e : found->second)
+                out += EntryRow(e);
     }
     return out;
 }

@@ -42,6 +42,7 @@ std::u16string ProtectedCellText(std::u16string_view Cell);
 // breaks inside a text written as blanks. Where positions ask for bidder's
 // entries in their texts, the header goes on with "Angabe-Nr;Angabe" and each
 // entry has a row below its position: OZ, "Bieterangabe: <caption>", its
-// number in the text and the value entered so far.
+// number in the text and the value entered so far. An entry in a remark has
+// its row where the remark stands, named "Hinweis 3" for the LV's third remark.
 std::string PriceCsvTemplate(const TGaebDoc& Doc);
 void WritePriceCsvTemplate(const TGaebDoc& Doc, const std::string& FileName);

@@ -96,7 +96,7 @@ TEST(CliEntries, ACorpusTendersEntriesFilledFromTheTemplateGoIntoAValidBid)
         r = RunCli({"bid", tender, dir + "/Angebot.X84", "--bidder", kBidder, "--prices", dir + "/Preise.csv"});
         ASSERT_EQ(r.ExitCode, 0) << r.Err;
         auto bid = LoadGaebFile(dir + "/Angebot.X84");
-        const std::vector<TBidderEntry> entries = PositionBidderEntries(*bid);
+        const std::vector<TBidderEntry> entries = CollectBidderEntries(*bid);
         ASSERT_FALSE(entries.empty());
         for (const TBidderEntry& e : entries)
             EXPECT_EQ(e.Value, u"Wert " + IntText(e.Nr)) << U16ToUtf8(e.Item->OZ);

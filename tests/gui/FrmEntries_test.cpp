@@ -171,7 +171,7 @@ void TestFrmEntries::corpusTendersEntriesAreFilledInTheLongTextAndHandedIn()
     QVERIFY(FileExists(bidPath));
     auto bid = LoadGaebFile(bidPath);
     std::vector<std::u16string> got;
-    for (const TBidderEntry& e : PositionBidderEntries(*bid))
+    for (const TBidderEntry& e : CollectBidderEntries(*bid))
         got.push_back(e.Value);
     QCOMPARE(got, (std::vector<std::u16string>{u"101", u"126"}));
     const TFindings schema = CheckXmlSchema(ReadWholeFile(bidPath), xsd, bid.get());

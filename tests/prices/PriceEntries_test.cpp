@@ -86,7 +86,7 @@ TEST(PriceEntries, FaultyEntryRowsAreAllNamedAndNothingChanges)
     EXPECT_EQ(PriceRefusal(*doc, ReadCsvPrices(table)),
         "Die Preisdatei enthält Fehler:\n"
         "Zeile 4, Spalte 4 (Angabe): Die Angabe 1 der OZ \"01.0010\" steht schon in Zeile 3.\n"
-        "Zeile 5, Spalte 4 (Angabe): Die Position 01.0020 hat nur eine Bieterangabe im Text, nicht die Angabe 2.\n"
+        "Zeile 5, Spalte 4 (Angabe): Position 01.0020 hat nur eine Bieterangabe im Text, nicht die Angabe 2.\n"
         "Zeile 6, Spalte 2 (EP): In der Zeile einer Bieterangabe steht kein Preis; er gehört in die Zeile der Position.\n"
         "Zeile 7, Spalte 1 (OZ): Die OZ \"01.0030\" gibt es im LV nicht.\n"
         "Zeile 8, Spalte 3 (Angabe-Nr): Die Angabe-Nr \"x\" ist keine ganze Zahl ab 1 (die Nummer der Bieterangabe im "
@@ -147,4 +147,31 @@ TEST(PriceEntries, AnEarlierBidsEntriesAreTakenWhereTheTenderAsksTheSame)
     EXPECT_EQ(table.Notes[0], u"1 Bieterangabe der Quelle passt zu keiner Angabe im LV und wurde nicht übernommen.");
     ApplyPriceTable(*doc, table, false);
     EXPECT_EQ(EntryValues(*doc), (std::vector<std::string>{"01.0010/1 Muster X-100", "01.0010/2 -", "01.0020/1 -"}));
+}
+
+TEST(PriceEntries, ARemarksEntriesAreNamedByTheRemarksNumber)
+{
+    auto doc = Tender();
+    // A remark after the positions asks the bidder too (remarks have no OZ).
+    TGaebItem& range = *doc->Items[0];
+    TGaebItem* remark = range.AddChild(gkHinweis);
+    remark->Kurztext = u"Hinweis";
+    TRichText text = range.Children[1]->Langtext.Paras();
+    text[0].Runs[0].Text = u"Angebotener Hersteller: ";
+    remark->SetLangtext(text);
+
+    const std::string csv = PriceCsvTemplate(*doc);
+    EXPECT_TRUE(csv.ends_with("01.0020;Bieterangabe: Drückergarnitur, Hersteller:;;;;1;\r\n"
+                              "Hinweis 1;Bieterangabe: Angebotener Hersteller:;;;;1;\r\n"))
+        << csv;
+    ApplyPriceTable(*doc, ReadCsvPrices("OZ;EP;Angabe-Nr;Angabe\nHinweis 1;;1;Hoppe\n"), false);
+    EXPECT_EQ(EntryValues(*doc).back(), "/1 Hoppe");
+    EXPECT_EQ(PriceRefusal(*doc, ReadCsvPrices("OZ;EP;Angabe-Nr;Angabe\nHinweis 2;;1;X\n")),
+        "Die Preisdatei enthält Fehler:\nZeile 2, Spalte 1 (OZ): Die OZ \"Hinweis 2\" gibt es im LV nicht.");
+
+    // The bid form has its field, read back like a position's.
+    remark->SetComplementValue({0, 1}, u"");
+    const TPriceTable form = ReadPdfFormPrices(*doc, FilledFormFields(*doc, {{"Angabe_Hinweis_1_1", "FSB"}}));
+    ApplyPriceTable(*doc, form, false);
+    EXPECT_EQ(EntryValues(*doc).back(), "/1 FSB");
 }
