@@ -1,8 +1,10 @@
 // The bidder's entries in the long texts: counted in the totals line, filled
-// from the entry list one undoable step at a time.
+// from the entry list, the long text or a price template one undoable step at
+// a time, kept through edits of the text, and not dropped silently by a bid.
 
 #include "EditorFixture.h"
 #include "app/BidderEntryList.h"
+#include "model/FileSystem.h"
 #include "read/GaebCodepage.h"
 
 #include <fstream>
@@ -125,4 +127,23 @@ TEST_F(EditorEntries, AClickOnAnEntryInTheLongTextAsksForItsValue)
     EXPECT_FALSE(Editor.EditEntryAt(at[2]));
     EXPECT_EQ(Host.TextRequests[1].Text, u"Typ 4");
     EXPECT_EQ(Editor.BidderEntries()[1].Value, u"Typ 4");
+}
+
+TEST_F(EditorEntries, AGaeb2000BidThatWouldDropFilledEntriesAsksFirst)
+{
+    AppSettings.BieterName1 = u"Bau GmbH";
+    TBidderEntryList list(Editor);
+    list.Commit(1, u"Typ 4");
+    for (const std::u16string oz : {u"01.0010", u"01.0020"})
+        Editor.GridEditingDone(lcEP, RowOfOZ(oz), u"10");
+    const std::string bid = Dir + "/Angebot.P84";
+    Host.AnswerFile(bid);
+    Host.MessageAnswers = {TDlgButton::No};
+    Editor.CmdExport();
+    ASSERT_FALSE(Host.Messages.empty());
+    EXPECT_NE(S8(Host.Messages.back().Text).find("trägt keine Texte: die ausgefüllte Bieterangabe im Text erreicht den "
+                                                 "Auftraggeber damit nicht."),
+        std::string::npos)
+        << Messages();
+    EXPECT_FALSE(FileExists(bid));
 }
