@@ -178,8 +178,10 @@ TPriceTable ReadCsvPrices(std::string_view Text)
                     " ohne Anführungszeichen in einem Text oder Preis?"});
             continue;
         }
-        const std::u16string nrText = colNr >= 0 && colEntry >= 0 ? cell(colNr) : std::u16string();
-        const std::u16string entryText = colEntry >= 0 ? cell(colEntry) : std::u16string();
+        // Entry rows only where both columns are there; an "Angabe" of the user's own is just another column.
+        const bool entryColumns = colNr >= 0 && colEntry >= 0;
+        const std::u16string nrText = entryColumns ? cell(colNr) : std::u16string();
+        const std::u16string entryText = entryColumns ? cell(colEntry) : std::u16string();
         if (!nrText.empty()) {
             // A row of a bidder's entry.
             TEntryOffer o;

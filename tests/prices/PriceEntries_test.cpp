@@ -66,9 +66,11 @@ TEST(PriceEntries, CsvTemplateHasARowPerEntryAndFillsThemBack)
     EXPECT_EQ(cleared.EntriesCleared, 2);
     EXPECT_EQ(cleared.EntriesOpen, 3u);
 
-    // An LV without entries keeps the five columns.
+    // An LV without entries keeps the five columns; a column "Angabe" of the
+    // user's own without "Angabe-Nr" is read as any other column.
     auto plain = MakeSampleDoc(false);
     EXPECT_TRUE(PriceCsvTemplate(*plain).starts_with("\xEF\xBB\xBFOZ;Kurztext;Menge;ME;EP\r\n"));
+    EXPECT_EQ(ApplyPriceTable(*plain, ReadCsvPrices("OZ;EP;Angabe\n01.01.0010;4,5;lt. Angebot 12\n"), false).Set, 1);
 }
 
 TEST(PriceEntries, FaultyEntryRowsAreAllNamedAndNothingChanges)
