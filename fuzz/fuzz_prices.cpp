@@ -54,8 +54,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
             p->Menge = 10;
             p->HasMenge = true;
         }
+        // The first position asks the bidder for one entry in its text.
+        TTextComplement entry;
+        entry.Empty = true;
+        TRichPara para;
+        para.Runs.emplace_back(u"Fabrikat: ");
+        para.Runs.emplace_back(ComplementText(entry), TRunStyle{}, TComplementPtr(entry));
+        range.Children[0]->SetLangtext({para});
         const TPriceResult r = ApplyPriceTable(*doc, table, true);
-        if (r.Set + r.Changed + r.Cleared > 2)
+        if (r.Set + r.Changed + r.Cleared > 2 || r.EntriesSet + r.EntriesChanged + r.EntriesCleared > 1)
             __builtin_trap();
     } catch (const EGaebError&) {
     }
