@@ -117,7 +117,7 @@ std::u16string OpenEntriesReport(const std::vector<TBidderEntry>& Entries, std::
     }
     for (std::size_t i = 0; i < open.size() && i < Listed; ++i) {
         const TBidderEntry& e = *open[i];
-        text += u"\n  " + (e.Item->OZ.empty() ? std::u16string(u"(Hinweis)") : e.Item->OZ);
+        text += u"\n  " + (!e.Key.empty() ? e.Key : e.Item->OZ.empty() ? std::u16string(u"(Hinweis)") : e.Item->OZ);
         if (!e.Caption.empty())
             text += u"  " + e.Caption;
     }

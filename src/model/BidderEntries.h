@@ -38,6 +38,6 @@ std::u16string EntryRowText(const TBidderEntry& Entry);
 // The name of the bid form's text field for entry Nr of the text named Key:
 // "Angabe_01_0010_2", "Angabe_Hinweis_3_1" (a PDF reads the points of a name as levels).
 std::u16string BidderEntryFieldName(std::u16string_view Key, int Nr);
-// "1 Bieterangabe im Text ist noch offen:" with OZ and caption of each open
+// "1 Bieterangabe im Text ist noch offen:" with key (else OZ) and caption of each open
 // entry, up to Listed lines and a count of the rest; empty when none is open.
 std::u16string OpenEntriesReport(const std::vector<TBidderEntry>& Entries, std::size_t Listed);
