@@ -12,24 +12,28 @@
 
 namespace {
 
-// The tender of the seeds: two positions in one range.
-const TGaebDoc& Tender()
+// The tender of the seeds: two positions in one range, the first asking the
+// bidder for one entry in its text.
+std::unique_ptr<TGaebDoc> MakeTender()
 {
-    static const auto doc = [] {
-        auto d = std::make_unique<TGaebDoc>();
-        auto& range = *d->Items.emplace_back(std::make_unique<TGaebItem>(gkBereich));
-        range.OZ = u"01";
-        for (const char16_t* oz : {u"01.0010", u"01.0020"}) {
-            TGaebItem* p = range.AddChild(gkPosition);
-            p->OZ = oz;
-            p->Kurztext = u"Position";
-            p->Menge = 10;
-            p->HasMenge = true;
-            p->ME = u"m";
-        }
-        return d;
-    }();
-    return *doc;
+    auto d = std::make_unique<TGaebDoc>();
+    auto& range = *d->Items.emplace_back(std::make_unique<TGaebItem>(gkBereich));
+    range.OZ = u"01";
+    for (const char16_t* oz : {u"01.0010", u"01.0020"}) {
+        TGaebItem* p = range.AddChild(gkPosition);
+        p->OZ = oz;
+        p->Kurztext = u"Position";
+        p->Menge = 10;
+        p->HasMenge = true;
+        p->ME = u"m";
+    }
+    TTextComplement entry;
+    entry.Empty = true;
+    TRichPara para;
+    para.Runs.emplace_back(u"Fabrikat: ");
+    para.Runs.emplace_back(ComplementText(entry), TRunStyle{}, TComplementPtr(entry));
+    range.Children[0]->SetLangtext({para});
+    return d;
 }
 
 } // namespace
@@ -38,29 +42,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
 {
     const std::string_view bytes(reinterpret_cast<const char*>(Data), Size);
     try {
+        static const std::unique_ptr<TGaebDoc> tender = MakeTender();
         TPriceTable table;
         switch (DetectPriceSource(bytes.substr(0, 4096))) {
-        case psPdfForm: table = ReadPdfFormPrices(Tender(), bytes); break;
+        case psPdfForm: table = ReadPdfFormPrices(*tender, bytes); break;
         case psXlsx: table = ReadXlsxPrices(bytes); break;
         case psCsv: table = ReadCsvPrices(bytes); break;
         case psGaeb: return 0; // the loading target reads GAEB files
         }
-        auto doc = std::make_unique<TGaebDoc>();
-        auto& range = *doc->Items.emplace_back(std::make_unique<TGaebItem>(gkBereich));
-        range.OZ = u"01";
-        for (const char16_t* oz : {u"01.0010", u"01.0020"}) {
-            TGaebItem* p = range.AddChild(gkPosition);
-            p->OZ = oz;
-            p->Menge = 10;
-            p->HasMenge = true;
-        }
-        // The first position asks the bidder for one entry in its text.
-        TTextComplement entry;
-        entry.Empty = true;
-        TRichPara para;
-        para.Runs.emplace_back(u"Fabrikat: ");
-        para.Runs.emplace_back(ComplementText(entry), TRunStyle{}, TComplementPtr(entry));
-        range.Children[0]->SetLangtext({para});
+        // Applied to a tender of its own: the prices change it.
+        auto doc = MakeTender();
         const TPriceResult r = ApplyPriceTable(*doc, table, true);
         if (r.Set + r.Changed + r.Cleared > 2 || r.EntriesSet + r.EntriesChanged + r.EntriesCleared > 1)
             __builtin_trap();

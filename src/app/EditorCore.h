@@ -7,10 +7,10 @@
 // the display slots of View() into its controls after each call; nothing here
 // depends on how it draws.
 
-#include "model/BidderEntries.h"
 #include "app/CheckList.h"
 #include "app/EditorHost.h"
 #include "app/UndoStack.h"
+#include "model/BidderEntries.h"
 #include "model/GaebModel.h"
 #include "model/LvCells.h"
 #include "model/UserNumber.h"

@@ -4,6 +4,8 @@
 
 namespace {
 
+// A remark has no OZ: its entries are named by its number among the LV's remarks.
+constexpr std::u16string_view kRemarkKey = u"Hinweis ";
 // Captions in the list are cut to this many characters.
 constexpr std::size_t kCaptionChars = 60;
 
@@ -49,7 +51,7 @@ void AddEntries(const std::vector<std::unique_ptr<TGaebItem>>& Items, int& Remar
         if (item->Kind == gkPosition)
             AddEntriesOf(*item, Trim(item->OZ), Out);
         else if (item->Kind == gkHinweis)
-            AddEntriesOf(*item, u"Hinweis " + IntText(++Remarks), Out);
+            AddEntriesOf(*item, std::u16string(kRemarkKey) + IntText(++Remarks), Out);
         AddEntries(item->Children, Remarks, Out);
     }
 }
@@ -74,7 +76,7 @@ std::vector<TBidderEntry> CollectBidderEntries(const TGaebDoc& Doc)
 
 std::u16string EntryOwnerName(std::u16string_view Key)
 {
-    return Key.starts_with(u"Hinweis ") ? std::u16string(Key) : u"Position " + std::u16string(Key);
+    return Key.starts_with(kRemarkKey) ? std::u16string(Key) : u"Position " + std::u16string(Key);
 }
 
 std::u16string EntriesLostInTextlessBid(const std::vector<TBidderEntry>& Entries)

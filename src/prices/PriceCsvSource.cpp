@@ -179,32 +179,11 @@ TPriceTable ReadCsvPrices(std::string_view Text)
             continue;
         }
         // Entry rows only where both columns are there; an "Angabe" of the user's own is just another column.
-        const bool entryColumns = colNr >= 0 && colEntry >= 0;
-        const std::u16string nrText = entryColumns ? cell(colNr) : std::u16string();
-        const std::u16string entryText = entryColumns ? cell(colEntry) : std::u16string();
-        if (!nrText.empty()) {
-            // A row of a bidder's entry.
-            TEntryOffer o;
-            o.Order = line.No;
-            o.OZ = cell(colOZ);
-            o.OZWhere = where(line.No, colOZ + 1);
-            o.Where = where(line.No, colEntry + 1);
-            o.RowName = "Zeile " + std::to_string(line.No);
-            o.Value = entryText;
-            if (!ParseEntryNr(nrText, o.Nr, why))
-                table.Faults.push_back({line.No, where(line.No, colNr + 1), why});
-            else if (!cell(colEP).empty())
-                table.Faults.push_back({line.No, where(line.No, colEP + 1),
-                    EntryRowWithPrice});
-            else
-                table.EntryValues.push_back(std::move(o));
+        if (colNr >= 0 && colEntry >= 0 &&
+            TakeEntryRow(table, {line.No, "Zeile " + std::to_string(line.No), cell(colOZ), cell(colNr), cell(colEntry),
+                                    where(line.No, colOZ + 1), where(line.No, colNr + 1), where(line.No, colEntry + 1),
+                                    where(line.No, colEP + 1), !cell(colEP).empty()}))
             continue;
-        }
-        if (!entryText.empty()) {
-            table.Faults.push_back({line.No, where(line.No, colEntry + 1),
-                EntryWithoutNr});
-            continue;
-        }
         TPriceEntry e;
         e.Order = line.No;
         e.OZ = cell(colOZ);

@@ -16,15 +16,18 @@
 // has a row below its position with the entry's number in its text and the value.
 inline constexpr const char16_t* EntryNrColumn = u"Angabe-Nr";
 inline constexpr const char16_t* EntryColumn = u"Angabe";
-// The faults of a row that mixes the two kinds of rows.
-inline constexpr const char* EntryRowWithPrice =
-    "In der Zeile einer Bieterangabe steht kein Preis; er gehört in die Zeile der Position.";
-inline constexpr const char* EntryWithoutNr =
-    "Die Angabe steht in einer Zeile ohne Angabe-Nr; Bieterangaben gehören in ihre eigenen Zeilen unter der Position, "
-    "wie die Preisvorlage sie enthält.";
-// An entry's number as a cell holds it: a whole number from 1 (a workbook may
-// store it as 2 or 2.0). False with Why set when it is none.
-bool ParseEntryNr(std::u16string_view Text, int& Nr, std::string& Why);
+// The cells of a row that a table with both entry columns holds.
+struct TEntryRowCells {
+    int Order = 0;
+    std::string RowName; // "Zeile 7"
+    std::u16string OZ, Nr, Value;
+    std::string OZWhere, NrWhere, ValueWhere, EPWhere;
+    bool HasPrice = false; // the EP cell holds something
+};
+// Takes the row as an entry row when its Angabe-Nr holds something: the
+// entry offered, or the fault of its number or of a price beside it. A value
+// without a number is a fault too. False for a price row, taken by the caller.
+bool TakeEntryRow(TPriceTable& Table, const TEntryRowCells& Row);
 
 // CSV text (UTF-8, optional byte order mark; ";", TAB or "," between fields,
 // taken from the header row; a quoted field ends on its own line). The header

@@ -200,19 +200,41 @@ std::u16string PriceSourceName(TPriceSourceKind Kind)
     return {};
 }
 
-bool ParseEntryNr(std::u16string_view Text, int& Nr, std::string& Why)
+bool TakeEntryRow(TPriceTable& Table, const TEntryRowCells& Row)
 {
-    std::u16string t = Trim(Text);
+    if (Row.Nr.empty()) {
+        if (Row.Value.empty())
+            return false;
+        Table.Faults.push_back({Row.Order, Row.ValueWhere,
+            "Die Angabe steht in einer Zeile ohne Angabe-Nr; Bieterangaben gehören in ihre eigenen Zeilen unter der "
+            "Position, wie die Preisvorlage sie enthält."});
+        return true;
+    }
+    // An entry's number as a cell holds it: a whole number from 1 (a workbook may store it as 2.0).
+    std::u16string t = Row.Nr;
     if (t.ends_with(u".0") || t.ends_with(u",0"))
         t.resize(t.size() - 2);
-    Nr = 0;
-    if (t.empty() || t.size() > 4 || !AllDigits(t) || t == u"0" || t.front() == u'0') {
-        Why = "Die Angabe-Nr " + QuotedCell(Trim(Text)) + " ist keine ganze Zahl ab 1 (die Nummer der Bieterangabe im "
-              "Text der Position, wie die Vorlage sie nennt).";
-        return false;
+    if (t.size() > 4 || !AllDigits(t) || t.front() == u'0') {
+        Table.Faults.push_back({Row.Order, Row.NrWhere,
+            "Die Angabe-Nr " + QuotedCell(Row.Nr) + " ist keine ganze Zahl ab 1 (die Nummer der Bieterangabe im Text "
+            "der Position, wie die Vorlage sie nennt)."});
+        return true;
     }
+    if (Row.HasPrice) {
+        Table.Faults.push_back({Row.Order, Row.EPWhere,
+            "In der Zeile einer Bieterangabe steht kein Preis; er gehört in die Zeile der Position."});
+        return true;
+    }
+    TEntryOffer o;
+    o.Order = Row.Order;
+    o.OZ = Row.OZ;
+    o.OZWhere = Row.OZWhere;
     for (char16_t c : t)
-        Nr = Nr * 10 + (c - u'0');
+        o.Nr = o.Nr * 10 + (c - u'0');
+    o.Value = Row.Value;
+    o.Where = Row.ValueWhere;
+    o.RowName = Row.RowName;
+    Table.EntryValues.push_back(std::move(o));
     return true;
 }
 

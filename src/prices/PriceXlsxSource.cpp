@@ -486,30 +486,10 @@ TPriceTable ReadXlsxPrices(std::string_view Bytes)
                     {static_cast<int>(r), nr.Fault.empty() ? whereValue : whereNr, nr.Fault.empty() ? value.Fault : nr.Fault});
                 continue;
             }
-            if (!CellString(nr).empty()) {
-                // A row of a bidder's entry.
-                TEntryOffer o;
-                o.Order = static_cast<int>(r);
-                o.OZ = CellString(oz);
-                o.OZWhere = where;
-                o.Where = whereValue;
-                o.RowName = "Zeile " + std::to_string(r);
-                o.Value = CellString(value);
-                std::string why;
-                if (!ParseEntryNr(CellString(nr), o.Nr, why))
-                    table.Faults.push_back({static_cast<int>(r), whereNr, why});
-                else if (ep.Number || !Trim(ep.Text).empty())
-                    table.Faults.push_back({static_cast<int>(r), whereEP,
-                        EntryRowWithPrice});
-                else
-                    table.EntryValues.push_back(std::move(o));
+            if (TakeEntryRow(table, {static_cast<int>(r), "Zeile " + std::to_string(r), CellString(oz), CellString(nr),
+                                        CellString(value), where, whereNr, whereValue, whereEP,
+                                        ep.Number || !Trim(ep.Text).empty()}))
                 continue;
-            }
-            if (!CellString(value).empty()) {
-                table.Faults.push_back({static_cast<int>(r), whereValue,
-                    EntryWithoutNr});
-                continue;
-            }
         }
         TPriceEntry e;
         e.Order = static_cast<int>(r);
