@@ -405,32 +405,30 @@ void TEditorCore::CmdExportPriceCsv()
 
 void TEditorCore::CmdImportPriceCsv()
 {
-    if (!HasDocumentOrSay() || !CommitOpenCell())
-        return;
-    TFileDialogRequest r;
-    r.Title = u"Preise importieren";
-    r.Filter = u"CSV-Dateien|*.csv|Alle Dateien|*.*";
-    r.StartDir = FolderOf(FSourceFile);
-    r.MustExist = true;
-    const TFileDialogResult res = Host.ShowFileDialog(r);
-    if (res.Accepted)
-        ApplyPriceFile(res.Path, u"Preise importieren");
+    AskAndApplyPriceFile(u"Preise importieren", u"CSV-Dateien|*.csv|Alle Dateien|*.*", u"Preise importieren");
 }
 
 void TEditorCore::CmdImportPrices()
 {
+    AskAndApplyPriceFile(u"Preise übernehmen aus",
+        u"Preisquellen (CSV, Excel, GAEB, PDF-Formular)|*.csv;*.xlsx;*.pdf;" + GaebFilePatterns() +
+            u"|CSV-Tabellen|*.csv|Excel-Arbeitsmappen|*.xlsx|GAEB-Dateien|" + GaebFilePatterns() +
+            u"|PDF-Formulare|*.pdf|Alle Dateien|*.*",
+        u"Preise übernehmen");
+}
+
+void TEditorCore::AskAndApplyPriceFile(std::u16string Title, std::u16string Filter, std::u16string_view StepName)
+{
     if (!HasDocumentOrSay() || !CommitOpenCell())
         return;
     TFileDialogRequest r;
-    r.Title = u"Preise übernehmen aus";
-    r.Filter = u"Preisquellen (CSV, Excel, GAEB, PDF-Formular)|*.csv;*.xlsx;*.pdf;" + GaebFilePatterns() +
-               u"|CSV-Tabellen|*.csv|Excel-Arbeitsmappen|*.xlsx|GAEB-Dateien|" + GaebFilePatterns() +
-               u"|PDF-Formulare|*.pdf|Alle Dateien|*.*";
+    r.Title = std::move(Title);
+    r.Filter = std::move(Filter);
     r.StartDir = FolderOf(FSourceFile);
     r.MustExist = true;
     const TFileDialogResult res = Host.ShowFileDialog(r);
     if (res.Accepted)
-        ApplyPriceFile(res.Path, u"Preise übernehmen");
+        ApplyPriceFile(res.Path, StepName);
 }
 
 void TEditorCore::CmdCompareLv()

@@ -263,6 +263,8 @@ private:
     bool CellTextRefused(std::u16string Why);
     // Reads the price source, asks about prices "geändert, bitte prüfen",
     // applies them as one undo step named StepName and shows the result.
+    // Asks for a price source with this dialog and applies it as one step.
+    void AskAndApplyPriceFile(std::u16string Title, std::u16string Filter, std::u16string_view StepName);
     void ApplyPriceFile(const std::string& Path, std::u16string_view StepName);
     struct TOpenCell {
         bool Open = false;
