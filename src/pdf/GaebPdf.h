@@ -185,7 +185,6 @@ private:
     std::vector<std::u16string> FieldNamesOf(const std::vector<std::unique_ptr<TGaebItem>>& Items) const;
     void PictureTooLarge(std::string_view Data, int PxW, int PxH);
     void DrawPlaced(const TLL& L);
-    void EndPage();
     void CarryItem(const TGaebItem& Item);
 
     // A range (or the top level of an LV without ranges) whose running total

@@ -2,7 +2,6 @@
 
 #include "model/BidderEntries.h"
 #include "model/FileSystem.h"
-#include "model/GaebError.h"
 #include "model/NumberFormat.h"
 #include "model/UserNumber.h"
 #include "prices/PriceReaders.h"
@@ -103,16 +102,6 @@ std::u16string ProtectedCellText(std::u16string_view Cell)
 void ApplyPriceCsv(TGaebDoc& Doc, const std::string& CsvText)
 {
     ApplyPriceTable(Doc, ReadCsvPrices(CsvText), false);
-}
-
-void LoadPriceCsvFile(TGaebDoc& Doc, const std::string& FileName)
-{
-    TBytes bytes = ReadWholeFile(FileName);
-    try {
-        ApplyPriceCsv(Doc, bytes);
-    } catch (const EGaebError& e) {
-        throw EGaebError(NamePriceFile(e.what(), FileName));
-    }
 }
 
 std::string NamePriceFile(std::string Message, const std::string& FileName)

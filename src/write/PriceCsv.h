@@ -17,8 +17,6 @@
 // fault (line, column, cell text, what to write instead; at most 50 lines),
 // and nothing is changed.
 void ApplyPriceCsv(TGaebDoc& Doc, const std::string& CsvText);
-// The same for a file; the message names the file.
-void LoadPriceCsvFile(TGaebDoc& Doc, const std::string& FileName);
 // "Die Preisdatei enthält …" becomes "Die Preisdatei "FileName" enthält …".
 std::string NamePriceFile(std::string Message, const std::string& FileName);
 
